@@ -1,0 +1,9 @@
+#pragma once
+
+// Exponential, sine and cosine of an extended (64-bit significand) argument
+// with an extended result. Sine and cosine take radians; an argument of
+// magnitude 2^63 or more gives 0.0 for both.
+
+long double ExtExp(long double x);
+long double ExtSin(long double x);
+long double ExtCos(long double x);

@@ -1,0 +1,61 @@
+#pragma once
+
+// The model problem
+//   u_t = b1 u_xx + b2 u_yy + a1 u_x + a2 u_y + f
+// with the exact solution u = exp(x + y + sin t). Every model function takes
+// the doubles (x, y, t), works in extended precision and rounds its result to
+// double. The elementary functions are a compile-time choice so that the same
+// formulas can be evaluated with another implementation of exp/sin/cos.
+
+#include "solver/elementary.hpp"
+
+struct ExtElementary {
+    static long double Exp(long double x) { return ExtExp(x); }
+    static long double Sin(long double x) { return ExtSin(x); }
+    static long double Cos(long double x) { return ExtCos(x); }
+};
+
+template <class Elementary>
+struct ParabolicModel {
+    // S' = sin t + (x + y), formed in extended precision, x + y first, never
+    // rounded.
+    static long double ExponentExtended(double x, double y, double t) {
+        const long double sum = static_cast<long double>(x) + static_cast<long double>(y);
+        return Elementary::Sin(t) + sum;
+    }
+
+    static double Exponent(double x, double y, double t) {
+        return static_cast<double>(ExponentExtended(x, y, t));
+    }
+
+    static double ExactSolution(double x, double y, double t) {
+        return static_cast<double>(Elementary::Exp(Exponent(x, y, t)));
+    }
+
+    static double CoefB1(double x, double y, double t) {
+        return static_cast<double>(Elementary::Exp(ExponentExtended(x, y, t) * 2.0L));
+    }
+
+    static double CoefB2(double x, double y, double t) {
+        return static_cast<double>(Elementary::Exp(ExponentExtended(x, y, t) * 2.0L));
+    }
+
+    static double CoefA1(double x, double y, double t) {
+        const long double p = Elementary::Exp(ExponentExtended(x, y, t) * 2.0L) * 2.0L - 1.0L;
+        return static_cast<double>(p - Elementary::Exp(ExponentExtended(x, y, t)));
+    }
+
+    static double CoefA2(double x, double y, double t) {
+        const long double p = Elementary::Exp(ExponentExtended(x, y, t) * 2.0L) * 2.0L - 1.0L;
+        return static_cast<double>(p + Elementary::Exp(ExponentExtended(x, y, t)));
+    }
+
+    static double SourceTerm(double x, double y, double t) {
+        const long double e = Elementary::Exp(Exponent(x, y, t));
+        const long double xTerm = Elementary::Exp(ExponentExtended(x, y, t) * 2.0L) * -6.0L + 2.0L;
+        return static_cast<double>((Elementary::Cos(t) + xTerm) * e);
+    }
+};
+
+// The problem this program solves.
+using FixedProblem = ParabolicModel<ExtElementary>;
