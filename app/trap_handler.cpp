@@ -1,0 +1,16 @@
+#include "app/trap_handler.hpp"
+
+#include "app/failure.hpp"
+#include "app/fpu_environment.hpp"
+#include "platform/platform.hpp"
+
+void TrapHandler(std::uint8_t code, std::uint32_t place) {
+    // Clear the pending exception before any other floating-point
+    // instruction runs.
+    ResetFpu();
+    HaltWithError(code, place);
+}
+
+void InstallTrapHandler() { platform::InstallTrapHandler(&TrapHandler); }
+
+void RemoveTrapHandler() { platform::RemoveTrapHandler(); }

@@ -1,0 +1,13 @@
+#include "app/failure.hpp"
+#include "output/io_result.hpp"
+#include "output/result_file.hpp"
+#include "platform/platform.hpp"
+
+// Kept out of line: the return address names the check site in the caller,
+// so every call site reports a place of its own, and the place is an image
+// offset that addr2line turns into the caller's line.
+[[gnu::noinline]] void CheckIoResult() {
+    if (IoResult == 0) return;
+    const std::uint32_t place = platform::ImageOffset(__builtin_return_address(0));
+    HaltWithError(static_cast<std::uint8_t>(IoResult & 0xFF), place != 0 ? place : 1);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// The few operating-system services the program needs, behind one small
+// interface. Each system has its own implementation in this directory; the
+// rest of the program sees only these declarations.
+
+#include <cstdint>
+
+namespace platform {
+
+// A file or device handle. Wide enough for a POSIX descriptor and for a
+// Windows HANDLE.
+using FileHandle = std::intptr_t;
+
+inline constexpr FileHandle InvalidHandle = -1;
+
+// Sharing flags for CreateResultFile: which access other processes keep
+// while the file is open. Systems without mandatory sharing ignore them.
+inline constexpr std::uint32_t ShareRead = 1;
+inline constexpr std::uint32_t ShareWrite = 2;
+
+// Creates the named file for reading and writing, or cuts an existing one to
+// length 0. Gives InvalidHandle on failure; an existing file is then left as
+// it was.
+FileHandle CreateResultFile(const char* name, std::uint32_t shareMode);
+
+// The process's standard output, or InvalidHandle.
+FileHandle StandardOutput();
+
+// One write of `size` bytes. False on failure; otherwise `written` holds the
+// number of bytes the system took, which may be fewer than `size`.
+bool WriteFile(FileHandle handle, const void* data, std::uint32_t size, std::uint32_t& written);
+
+// Closes the handle. False on failure.
+bool CloseFile(FileHandle handle);
+
+// The error code of the call that failed last on this thread, as the
+// program reports it (the Windows numbering on every system).
+std::int32_t LastError();
+
+// Ends the process at once with the exit code; nothing is flushed or
+// unwound.
+[[noreturn]] void ExitProcess(std::uint32_t code);
+
+// A code address as an offset within the program's own image, so that it is
+// the same from run to run whatever the load address.
+std::uint32_t ImageOffset(const void* address);
+
+// A floating-point or other processor fault converted to a run-time error
+// code and the place (image offset) where it happened. The handler does not
+// return.
+using TrapCallback = void (*)(std::uint8_t code, std::uint32_t place);
+
+void InstallTrapHandler(TrapCallback handler);
+void RemoveTrapHandler();
+
+}  // namespace platform

@@ -1,0 +1,119 @@
+#pragma once
+
+// One complete run of the odd-even hopscotch scheme: the initial level from
+// the exact solution, levels StartLevel+1 .. EndLevel, the initial level and
+// every even level written to the result file.
+//
+// All arithmetic is extended; a value is rounded to double exactly where it
+// is stored (a Layer cell, a coefficient, the accumulator T, a model
+// function's argument or result).
+
+#include "output/result_file.hpp"
+#include "solver/constants.hpp"
+#include "solver/grid.hpp"
+#include "solver/layer.hpp"
+
+namespace hopscotch_detail {
+
+using Ext = long double;
+
+template <class Model>
+void FillBoundary(Layer& layer, double t) {
+    constexpr int Last = GridSize - 1;
+    for (int i = 0; i < GridSize; ++i) layer.cell[i][0] = Model::ExactSolution(NodeCoordinate(i), 0.0, t);
+    for (int i = 0; i < GridSize; ++i) layer.cell[i][Last] = Model::ExactSolution(NodeCoordinate(i), 1.0, t);
+    for (int j = 0; j < GridSize; ++j) layer.cell[0][j] = Model::ExactSolution(0.0, NodeCoordinate(j), t);
+    for (int j = 0; j < GridSize; ++j) layer.cell[Last][j] = Model::ExactSolution(1.0, NodeCoordinate(j), t);
+}
+
+// Forward step at the nodes with k + i + j even, coefficients at t_(k-1).
+// Five partial sums, each stored in the new cell before the next is formed.
+template <class Model>
+void ExplicitPass(const Layer& previous, Layer& next, int k, double tPrevious) {
+    const auto& o = previous.cell;
+    auto& n = next.cell;
+    for (int i = 1; i < GridSize - 1; ++i) {
+        for (int j = 1; j < GridSize - 1; ++j) {
+            if ((k + i + j) % 2 != 0) continue;
+            const double x = NodeCoordinate(i);
+            const double y = NodeCoordinate(j);
+            const double a1 = Model::CoefA1(x, y, tPrevious);
+            const double a2 = Model::CoefA2(x, y, tPrevious);
+            const double b1 = Model::CoefB1(x, y, tPrevious);
+            const double b2 = Model::CoefB2(x, y, tPrevious);
+            const double f = Model::SourceTerm(x, y, tPrevious);
+            n[i][j] = static_cast<double>((Ext{o[i + 1][j]} - o[i - 1][j]) * TimeStep * a1 / DoubleSpaceStep + o[i][j]);
+            n[i][j] = static_cast<double>((Ext{o[i][j + 1]} - o[i][j - 1]) * TimeStep * a2 / DoubleSpaceStep + n[i][j]);
+            n[i][j] = static_cast<double>(((Ext{o[i + 1][j]} - 2.0L * o[i][j]) + o[i - 1][j]) * TimeStep * b1 /
+                                              SpaceStepSquared +
+                                          n[i][j]);
+            n[i][j] = static_cast<double>(((Ext{o[i][j + 1]} - 2.0L * o[i][j]) + o[i][j - 1]) * TimeStep * b2 /
+                                              SpaceStepSquared +
+                                          n[i][j]);
+            n[i][j] = static_cast<double>(TimeStep * f + n[i][j]);
+        }
+    }
+}
+
+// Backward step at the nodes with k + i + j odd, coefficients at t_k. All
+// four neighbours already hold level k, so the update is direct. The
+// accumulator T is rounded after each term; the divisor stays extended.
+template <class Model>
+void ImplicitPass(const Layer& previous, Layer& next, int k, double t) {
+    const auto& o = previous.cell;
+    auto& n = next.cell;
+    for (int i = 1; i < GridSize - 1; ++i) {
+        for (int j = 1; j < GridSize - 1; ++j) {
+            if ((k + i + j) % 2 == 0) continue;
+            const double x = NodeCoordinate(i);
+            const double y = NodeCoordinate(j);
+            const double a1 = Model::CoefA1(x, y, t);
+            const double a2 = Model::CoefA2(x, y, t);
+            const double b1 = Model::CoefB1(x, y, t);
+            const double b2 = Model::CoefB2(x, y, t);
+            const double f = Model::SourceTerm(x, y, t);
+            double acc = static_cast<double>((Ext{n[i + 1][j]} - n[i - 1][j]) * TimeStep * a1 / DoubleSpaceStep);
+            acc = static_cast<double>((Ext{n[i][j + 1]} - n[i][j - 1]) * TimeStep * a2 / DoubleSpaceStep + acc);
+            acc = static_cast<double>((Ext{n[i + 1][j]} + n[i - 1][j]) * TimeStep * b1 / SpaceStepSquared + acc);
+            acc = static_cast<double>((Ext{n[i][j + 1]} + n[i][j - 1]) * TimeStep * b2 / SpaceStepSquared + acc);
+            acc = static_cast<double>(TimeStep * f + acc);
+            n[i][j] = static_cast<double>(Ext{o[i][j]} + acc);
+            n[i][j] = static_cast<double>(Ext{n[i][j]} / ((Ext{b1} + b2) * DiagonalFactor + 1.0L));
+        }
+    }
+}
+
+}  // namespace hopscotch_detail
+
+template <class Model>
+void SolveProblem(const char* name) {
+    using namespace hopscotch_detail;
+    ResultFile file;
+    Layer oldLayer;
+    Layer newLayer;  // rewritten completely in every step, never cleared
+
+    OpenResultFile(file, name, RecordSize);
+    CheckIoResult();
+
+    for (int i = 0; i < GridSize; ++i)
+        for (int j = 0; j < GridSize; ++j)
+            oldLayer.cell[i][j] = Model::ExactSolution(NodeCoordinate(i), NodeCoordinate(j), StartTime);
+
+    WriteRecord(file, &oldLayer);
+    CheckIoResult();
+
+    for (int k = StartLevel + 1; k <= EndLevel; ++k) {
+        const double t = LevelTime(k);
+        FillBoundary<Model>(newLayer, t);
+        ExplicitPass<Model>(oldLayer, newLayer, k, LevelTime(k - 1));
+        ImplicitPass<Model>(oldLayer, newLayer, k, t);
+        if (k % 2 == 0) {
+            WriteRecord(file, &newLayer);
+            CheckIoResult();
+        }
+        oldLayer = newLayer;
+    }
+
+    CloseResultFile(file);
+    CheckIoResult();
+}
