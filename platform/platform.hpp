@@ -8,6 +8,10 @@
 
 namespace platform {
 
+// Puts the process into the state the run relies on before anything else
+// happens (standard descriptors, signal dispositions); nothing visible.
+void PrepareProcess();
+
 // A file or device handle. Wide enough for a POSIX descriptor and for a
 // Windows HANDLE.
 using FileHandle = std::intptr_t;
