@@ -1,0 +1,59 @@
+#include "src/axis_ticks.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "src/number_format.hpp"
+
+namespace dsview {
+
+std::vector<Tick> NiceTicks(double low, double high, int target) {
+    const double raw = (high - low) / std::max(target, 1);
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    const double normalised = raw / magnitude;
+    double factor = 10.0;
+    for (double candidate : {1.0, 2.0, 2.5, 5.0})
+        if (normalised <= candidate * 1.0000001) {
+            factor = candidate;
+            break;
+        }
+    const double step = factor * magnitude;
+    const int extraDigit = factor == 2.5 ? 1 : 0;
+
+    const double largest = std::max(std::fabs(low), std::fabs(high));
+    const bool scientific = largest >= 1e5 || largest < 1e-3;
+    const int stepExponent = static_cast<int>(std::floor(std::log10(step) + 1e-9));
+    const int decimals = std::max(0, -stepExponent + extraDigit);
+    const int significant = std::max(1, static_cast<int>(std::floor(std::log10(largest))) - stepExponent + 1 + extraDigit);
+
+    std::vector<Tick> ticks;
+    const double first = std::ceil(low / step - 1e-9);
+    for (double k = first;; k += 1.0) {
+        double value = k * step;
+        if (value > high + step * 1e-9) break;
+        if (std::fabs(value) < step * 1e-9) value = 0.0;
+        std::string label;
+        if (value == 0.0) {
+            label = "0";
+        } else if (scientific) {
+            char buffer[32];
+            std::snprintf(buffer, sizeof buffer, "%.*e", significant - 1, value);
+            label = buffer;
+        } else {
+            label = FormatFixed(value, decimals);
+        }
+        ticks.push_back({value, label});
+        if (ticks.size() > 100) break;  // cannot happen with finite input, but never loop long
+    }
+    return ticks;
+}
+
+ValueRange DrawableRange(double low, double high) {
+    if (high > low) return {low, high};
+    const double centre = low;
+    const double half = centre == 0.0 ? 1.0 : std::fabs(centre) * 0.01;
+    return {centre - half, centre + half};
+}
+
+}  // namespace dsview

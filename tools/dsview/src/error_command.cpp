@@ -1,0 +1,83 @@
+// dsview error: how far each record lies from the exact solution.
+
+#include <cstdio>
+#include <ostream>
+
+#include "src/command_line.hpp"
+#include "src/commands.hpp"
+#include "src/deviation.hpp"
+#include "src/number_format.hpp"
+#include "src/result_reader.hpp"
+#include "src/validation.hpp"
+
+namespace dsview {
+
+namespace {
+
+void WriteCsv(const std::vector<RecordDeviation>& deviations, std::ostream& out) {
+    out << "record,level,t,largest,mean,worst_i,worst_j\n";
+    for (const RecordDeviation& d : deviations)
+        out << d.record << ',' << d.level << ',' << FormatExact(d.time) << ',' << FormatExact(d.largest) << ','
+            << FormatExact(d.mean) << ',' << d.worstI << ',' << d.worstJ << '\n';
+}
+
+void WriteTable(const std::vector<RecordDeviation>& deviations, std::ostream& out) {
+    char line[160];
+    out << "record  level         t   largest %      mean %  worst node\n";
+    for (const RecordDeviation& d : deviations) {
+        char node[32] = "-";
+        if (d.largest > 0.0) std::snprintf(node, sizeof node, "(%d,%d)", d.worstI, d.worstJ);
+        std::snprintf(line, sizeof line, "%6d  %5d  %8.6f  %10.6f  %10.6f  %s\n", d.record, d.level, d.time,
+                      100.0 * d.largest, 100.0 * d.mean, node);
+        out << line;
+    }
+    const RecordDeviation& worst = WorstRecord(deviations);
+    const RecordDeviation& last = deviations.back();
+    std::snprintf(line, sizeof line,
+                  "largest deviation %.4f %% at node (%d,%d) of record %d (level %d, t = %.6f); "
+                  "last record %d (level %d): largest %.4f %%, mean %.4f %%\n",
+                  100.0 * worst.largest, worst.worstI, worst.worstJ, worst.record, worst.level, worst.time,
+                  last.record, last.level, 100.0 * last.largest, 100.0 * last.mean);
+    out << line;
+}
+
+int RunError(const Arguments& arguments, std::ostream& out) {
+    const CommandLine line("error", arguments, {{"--csv", false}});
+    if (line.helpWanted()) {
+        out << ErrorCommand.help;
+        return 0;
+    }
+    const ResultContents c = ReadResultFile(line.inputFile());
+    RequireUsableRecords(c);
+    const std::vector<RecordDeviation> deviations = MeasureRecords(c.records);
+    if (line.has("--csv"))
+        WriteCsv(deviations, out);
+    else
+        WriteTable(deviations, out);
+    return 0;
+}
+
+}  // namespace
+
+const Command ErrorCommand = {
+    "error",
+    "table of the largest and mean relative deviation from exp(x + y + sin t)",
+    "usage: dsview error FILE [--csv]\n"
+    "\n"
+    "One row a record: record number, level, time t, the largest and the mean\n"
+    "relative deviation |u - exact| / exact from the exact solution\n"
+    "exp(x + y + sin t), in percent, and the node (i,j) where the largest occurs\n"
+    "('-' where every node is exact). The mean is taken over the 19 x 19\n"
+    "interior nodes; the boundary is the exact solution. A summary line\n"
+    "follows: the worst record and node, and the last record.\n"
+    "\n"
+    "  --csv   comma-separated values instead, with a header line:\n"
+    "          record,level,t,largest,mean,worst_i,worst_j\n"
+    "          deviations as fractions (not percent), every number exact.\n"
+    "\n"
+    "FILE may hold fewer records than a complete run (the file of a failed run),\n"
+    "but only whole records of finite values.\n",
+    RunError,
+};
+
+}  // namespace dsview

@@ -1,0 +1,75 @@
+// dsview export: the records in a format other tools read.
+
+#include <filesystem>
+#include <ostream>
+
+#include "src/command_line.hpp"
+#include "src/commands.hpp"
+#include "src/csv_writer.hpp"
+#include "src/npy_writer.hpp"
+#include "src/output_file.hpp"
+#include "src/result_reader.hpp"
+#include "src/validation.hpp"
+#include "src/vtk_writer.hpp"
+
+namespace dsview {
+
+namespace {
+
+void WriteVtk(const std::vector<Layer>& records, const std::string& output) {
+    const std::filesystem::path collection(output);
+    std::filesystem::path stem = collection.filename();
+    if (stem.extension() == ".pvd") stem.replace_extension();
+    if (stem.empty() || stem == "." || stem == "..") stem = "record";
+    const VtkSeries series = EncodeVtkSeries(records, stem.string());
+    for (const VtkFile& file : series.records) WriteOutputFile((collection.parent_path() / file.name).string(), file.text);
+    WriteOutputFile(output, series.collection);
+}
+
+int RunExport(const Arguments& arguments, std::ostream& out) {
+    const CommandLine line("export", arguments, {{"--format", true}, {"-o", true}, {"--output", true}});
+    if (line.helpWanted()) {
+        out << ExportCommand.help;
+        return 0;
+    }
+    const std::string& input = line.inputFile();
+    const std::string& format = line.required("--format");
+    if (format != "npy" && format != "csv" && format != "vtk")
+        line.fail("unknown format '" + format + "' (use npy, csv or vtk)");
+    const std::string output = line.has("--output") ? line.required("--output") : line.required("-o");
+
+    const ResultContents c = ReadResultFile(input);
+    RequireUsableRecords(c);
+    if (format == "npy")
+        WriteOutputFile(output, EncodeNpy(c.records));
+    else if (format == "csv")
+        WriteOutputFile(output, EncodeNodeCsv(c.records));
+    else
+        WriteVtk(c.records, output);
+    out << c.name << ": " << c.records.size() << " records exported as " << format << " to " << output << "\n";
+    return 0;
+}
+
+}  // namespace
+
+const Command ExportCommand = {
+    "export",
+    "write the records as numpy .npy, CSV, or VTK files with a ParaView .pvd",
+    "usage: dsview export FILE --format npy|csv|vtk -o OUT\n"
+    "\n"
+    "  --format npy  OUT is a numpy array file: float64, shape (records, 21, 21),\n"
+    "                a[n, i, j] = u at node (i, j) of record n, bit for bit.\n"
+    "                numpy.load(OUT) reads it as it is.\n"
+    "  --format csv  OUT is a table with the header record,level,t,i,j,x,y,u and\n"
+    "                one row a node; every number reads back exactly.\n"
+    "  --format vtk  OUT is a ParaView collection (.pvd) listing the records with\n"
+    "                their times; each record goes to its own VTK image file\n"
+    "                (structured points, 21 x 21 nodes, spacing 0.05) named\n"
+    "                STEM_000.vti, STEM_001.vti, ... beside OUT, where STEM is\n"
+    "                OUT's name without .pvd. Point arrays: u and\n"
+    "                relative_deviation. Open OUT in ParaView for a time series.\n"
+    "  -o, --output OUT  the file to write (existing files are replaced).\n",
+    RunExport,
+};
+
+}  // namespace dsview

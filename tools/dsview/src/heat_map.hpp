@@ -1,0 +1,32 @@
+#pragma once
+
+// A heat map of one grid level: every node a square of viridis colour, x to
+// the right and y upwards from 0 to 1 with ticks, a title, and a colour bar
+// whose ticks carry the values.
+
+#include <string>
+
+#include "solver/layer.hpp"
+#include "src/raster.hpp"
+
+namespace dsview {
+
+struct HeatMapLayout {
+    static constexpr int Cell = 24;  // pixels a node
+    static constexpr int TextScale = 2;
+    static constexpr int Left = 100;
+    static constexpr int Top = 52;
+    static constexpr int Plot = Cell * 21;
+    static constexpr int BarGap = 40;
+    static constexpr int BarWidth = 28;
+    static constexpr int Right = 210;
+    static constexpr int Bottom = 72;
+    static constexpr int Width = Left + Plot + Right;
+    static constexpr int Height = Top + Plot + Bottom;
+    static constexpr int BarLeft = Left + Plot + BarGap;
+};
+
+// `values` must be finite. `barLabel` is written above the colour bar.
+Raster DrawHeatMap(const Layer& values, const std::string& title, const std::string& barLabel);
+
+}  // namespace dsview

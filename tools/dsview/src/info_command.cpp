@@ -1,0 +1,87 @@
+// dsview info: what a file holds, as far as its length and values tell.
+
+#include <cmath>
+#include <iostream>
+
+#include "solver/grid.hpp"
+#include "src/command_line.hpp"
+#include "src/commands.hpp"
+#include "src/dsview_error.hpp"
+#include "src/exact_layer.hpp"
+#include "src/number_format.hpp"
+#include "src/result_reader.hpp"
+#include "src/validation.hpp"
+
+namespace dsview {
+
+namespace {
+
+std::string DescribeRecord(std::uint64_t record) {
+    if (record >= static_cast<std::uint64_t>(RecordCount))
+        return std::to_string(record) + " (no such level: a complete run ends with record " +
+               std::to_string(RecordCount - 1) + ", level " + std::to_string(EndLevel) + ")";
+    const int n = static_cast<int>(record);
+    return std::to_string(n) + ", level " + std::to_string(LevelOfRecord(n)) + ", t = " + FormatExact(RecordTime(n));
+}
+
+int RunInfo(const Arguments& arguments, std::ostream& out) {
+    const CommandLine line("info", arguments, {});
+    if (line.helpWanted()) {
+        out << InfoCommand.help;
+        return 0;
+    }
+    const ResultContents c = ReadResultFile(line.inputFile());
+
+    std::uint64_t nonFinite = 0;
+    for (const Layer& layer : c.records)
+        for (const auto& row : layer.cell)
+            for (double v : row) nonFinite += std::isfinite(v) ? 0 : 1;
+
+    out << "file:           " << c.name << "\n";
+    out << "size:           " << c.sizeBytes << " bytes\n";
+    out << "whole records:  " << c.wholeRecords << " of " << RecordSize << " bytes (" << GridSize << " x " << GridSize
+        << " doubles)\n";
+    if (c.wholeRecords == 0) {
+        out << "first record:   none\n";
+        out << "last record:    none\n";
+    } else {
+        out << "first record:   " << DescribeRecord(0) << "\n";
+        out << "last record:    " << DescribeRecord(c.wholeRecords - 1) << "\n";
+    }
+    if (c.trailingBytes == 0)
+        out << "partial record: none\n";
+    else
+        out << "partial record: " << c.trailingBytes << " trailing bytes (record " << c.wholeRecords << " cut off "
+            << RecordSize - c.trailingBytes << " bytes short)\n";
+    if (c.wholeRecords <= static_cast<std::uint64_t>(RecordCount))
+        out << "non-finite:     " << nonFinite << " values\n";
+
+    std::optional<std::string> problem = LayoutProblem(c);
+    if (!problem && c.wholeRecords < static_cast<std::uint64_t>(RecordCount))
+        problem = "incomplete run: " + std::to_string(c.wholeRecords) + " of " + std::to_string(RecordCount) +
+                  " records";
+    if (!problem) problem = NonFiniteProblem(c);
+    out << "complete run:   " << (problem ? "no" : "yes") << " (" << RecordCount << " records, levels " << StartLevel
+        << " to " << EndLevel << ")\n";
+    if (problem) throw FileError(c.name + ": " + *problem);
+    return 0;
+}
+
+}  // namespace
+
+const Command InfoCommand = {
+    "info",
+    "size, whole records, levels and times, partial record, complete run or not",
+    "usage: dsview info FILE\n"
+    "\n"
+    "Describes a result file: its size, the number of whole records, the level\n"
+    "and time of the first and the last, the bytes of a partial record at the\n"
+    "end if any, the number of NaN or infinite values, and whether it is a\n"
+    "complete run (201 whole records of finite values, nothing more).\n"
+    "\n"
+    "Exit status: 0 for a complete run; 1 otherwise, with the reason on standard\n"
+    "error (the description is still printed when the file could be read).\n",
+    RunInfo,
+};
+
+}  // namespace dsview

@@ -1,0 +1,33 @@
+#pragma once
+
+// What can be wrong with the contents of a result file, each as a one-line
+// reason (without the file name). The data commands need whole records of
+// finite values; `check` wants a complete run whose boundary cells are the
+// exact solution bit for bit.
+
+#include <optional>
+#include <string>
+
+#include "src/result_data.hpp"
+
+namespace dsview {
+
+// Empty, cut off inside a record, or longer than a complete run.
+std::optional<std::string> LayoutProblem(const ResultContents& contents);
+
+// The first NaN or infinity, in file order.
+std::optional<std::string> NonFiniteProblem(const ResultContents& contents);
+
+// The first boundary cell that differs from the exact solution at its node
+// and time, in file order.
+std::optional<std::string> BoundaryProblem(const ResultContents& contents);
+
+// Everything `check` demands, the first failure only: the layout, exactly
+// RecordCount records, finite values, the exact boundary.
+std::optional<std::string> CompleteRunProblem(const ResultContents& contents);
+
+// For the commands that measure, export or draw: whole records (at least one,
+// at most a complete run) of finite values. Throws FileError naming the file.
+void RequireUsableRecords(const ResultContents& contents);
+
+}  // namespace dsview
