@@ -25,3 +25,19 @@ fi
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release
 cmake --build build-test -j"$JOBS"
 ctest --test-dir build-test --output-on-failure -j"$JOBS"
+
+# --- one complete run under valgrind memcheck ---------------------------------
+bash tests/failure/valgrind-run.sh build-test/hopscotch
+
+# --- sanitizer build and tests (AddressSanitizer + UndefinedBehaviorSanitizer) -
+cmake --preset sanitize
+cmake --build build-asan -j"$JOBS"
+# The sanitized program must compute the same bytes as the plain one.
+root=$PWD
+same_dir=$(mktemp -d)
+mkdir "$same_dir/plain" "$same_dir/sanitized"
+(cd "$same_dir/plain" && "$root/build-test/hopscotch")
+(cd "$same_dir/sanitized" && "$root/build-asan/hopscotch")
+cmp "$same_dir/plain/ds.dat" "$same_dir/sanitized/ds.dat"
+rm -rf "$same_dir"
+ctest --test-dir build-asan --output-on-failure -j"$JOBS"
