@@ -12,12 +12,10 @@ std::vector<Tick> NiceTicks(double low, double high, int target) {
     const double raw = (high - low) / std::max(target, 1);
     const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
     const double normalised = raw / magnitude;
-    double factor = 10.0;
-    for (double candidate : {1.0, 2.0, 2.5, 5.0})
-        if (normalised <= candidate * 1.0000001) {
-            factor = candidate;
-            break;
-        }
+    // The round step nearest the raw one, nearest on a log scale.
+    double factor = 1.0;
+    for (double candidate : {2.0, 2.5, 5.0, 10.0})
+        if (std::fabs(std::log(candidate / normalised)) < std::fabs(std::log(factor / normalised))) factor = candidate;
     const double step = factor * magnitude;
     const int extraDigit = factor == 2.5 ? 1 : 0;
 
@@ -34,7 +32,7 @@ std::vector<Tick> NiceTicks(double low, double high, int target) {
         if (value > high + step * 1e-9) break;
         if (std::fabs(value) < step * 1e-9) value = 0.0;
         std::string label;
-        if (value == 0.0) {
+        if (scientific && value == 0.0) {
             label = "0";
         } else if (scientific) {
             char buffer[32];

@@ -1,8 +1,8 @@
 #pragma once
 
 // Round tick values for an axis or a colour bar (steps of 1, 2, 2.5 or 5
-// times a power of ten) and labels with just enough digits to tell them
-// apart.
+// times a power of ten) and labels, all with the same number of decimals:
+// just enough to tell them apart.
 
 #include <string>
 #include <vector>

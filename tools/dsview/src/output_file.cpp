@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "src/dsview_error.hpp"
 
 namespace dsview {
@@ -18,7 +20,9 @@ void WriteOutputFile(const std::string& path, std::string_view bytes) {
     if (std::fflush(file) != 0 && error == 0) error = errno;
     if (std::fclose(file) != 0 && error == 0) error = errno;
     if (error != 0) {
-        std::remove(path.c_str());
+        // Take away what was left half written, but never a device or the like.
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) std::remove(path.c_str());
         throw FileError(path + ": cannot write output file: " + std::strerror(error));
     }
 }

@@ -1,0 +1,71 @@
+#include "tools/dsview/tests/dsview_fixture.hpp"
+
+#include <bit>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "solver/grid.hpp"
+#include "solver/model.hpp"
+
+namespace dsview_test {
+
+const std::string& CompleteRunBytes() {
+    static const std::string bytes = [] {
+        testsupport::TempDir dir;
+        testsupport::ChildOptions options;
+        options.workingDirectory = dir.path();
+        const auto run = testsupport::RunProgram(HOPSCOTCH_PROGRAM, {}, options);
+        if (!run.exited || run.exitCode != 0) throw std::runtime_error("the program failed: " + run.out);
+        return testsupport::ReadFileBytes(dir / "ds.dat");
+    }();
+    return bytes;
+}
+
+std::size_t CellOffset(int record, int i, int j) {
+    return static_cast<std::size_t>(record) * RecordSize + (static_cast<std::size_t>(i) * GridSize + j) * 8;
+}
+
+double CellValue(const std::string& bytes, int record, int i, int j) {
+    std::uint64_t bits = 0;
+    const std::size_t at = CellOffset(record, i, j);
+    for (int b = 7; b >= 0; --b) bits = (bits << 8) | static_cast<unsigned char>(bytes.at(at + b));
+    return std::bit_cast<double>(bits);
+}
+
+void SetCell(std::string& bytes, int record, int i, int j, double value) {
+    auto bits = std::bit_cast<std::uint64_t>(value);
+    const std::size_t at = CellOffset(record, i, j);
+    for (int b = 0; b < 8; ++b, bits >>= 8) bytes.at(at + b) = static_cast<char>(bits & 0xff);
+}
+
+std::string ExactRecordsBytes(int records) {
+    std::string bytes(static_cast<std::size_t>(records) * RecordSize, '\0');
+    for (int n = 0; n < records; ++n) {
+        const double t = n == 0 ? StartTime : LevelTime(StartLevel + 2 * n);
+        for (int i = 0; i < GridSize; ++i)
+            for (int j = 0; j < GridSize; ++j)
+                SetCell(bytes, n, i, j, FixedProblem::ExactSolution(NodeCoordinate(i), NodeCoordinate(j), t));
+    }
+    return bytes;
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+testsupport::ChildResult RunDsview(const std::vector<std::string>& arguments) {
+    return testsupport::RunProgram(DSVIEW_PROGRAM, arguments);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace dsview_test
