@@ -1,0 +1,59 @@
+#pragma once
+
+// Internals of the elementary functions, shared by their source files and
+// used by the tests to check each stage on its own.
+
+#include "solver/elementary_pair.hpp"
+
+namespace elementary {
+
+// Result of the accurate path: the value correctly rounded to the extended
+// format, and whether the approximation was far enough from a rounding
+// boundary for that to be certain (see elementary_accurate.cpp).
+struct AccurateResult {
+    long double value;
+    bool decided;
+};
+
+// exp(x) for finite x with 2^-200 <= |x| and x <= the overflow bound;
+// results in the subnormal range are rounded once, to their own precision.
+AccurateResult AccurateExp(long double x);
+
+// sin(x) or cos(x) for finite x with 2^-32 <= |x| < 2^63.
+AccurateResult AccurateSinCos(long double x, bool cosine);
+
+// Reduction of 0 <= ax < 2^63 modulo pi/2 with integer arithmetic:
+// ax = k*pi/2 + r, quadrant = k mod 4, r = hi + lo with |r| <= pi/4 (relative
+// error below 2^-200).
+struct ReducedArgument {
+    int quadrant;
+    long double hi, lo;
+};
+ReducedArgument ReduceLargeArgument(long double ax);
+
+// The fast paths before their rounding test: for x in the fast range of
+// exp (-11354 <= x <= overflow bound, |x| >= 2^-65), exp(x) = (hi + lo) * 2^scale
+// with relative error at most kExpFastError; for sin/cos with
+// 2^-32 <= |x| < 2^63, the result hi + lo with relative error at most
+// kTrigFastError. `ok` is false where the fast path hands over to the
+// accurate path before evaluating (reduced argument too close to zero).
+struct FastApprox {
+    Pair value;
+    int scale;
+    bool ok;
+};
+FastApprox ExpFastApprox(long double x);
+FastApprox TrigFastApprox(long double x, bool cosine);
+extern const long double kExpFastError;
+extern const long double kTrigFastError;
+
+// Rounding test: if every real number within eps*|hi| of hi + lo (|lo| at
+// most half an ulp of hi) rounds to hi, that real number's rounding is hi.
+inline bool RoundsSurely(Pair y, long double eps) {
+    const long double err = (y.hi < 0 ? -y.hi : y.hi) * eps;
+    const long double up = y.lo + err;
+    const long double down = y.lo - err;
+    return y.hi + up == y.hi && y.hi + down == y.hi;
+}
+
+}  // namespace elementary

@@ -1,0 +1,61 @@
+#pragma once
+
+// Constants and tables of the elementary functions, as exact hex literals
+// (solver/elementary_tables.cpp, generated with MPFR by
+// tests/elementary/generate_tables.cpp).
+
+#include <cstdint>
+
+namespace elementary {
+
+// 1/n!, rounded, n = 0 .. 15.
+inline constexpr int kInvFactorialCount = 16;
+extern const long double kInvFactorial[kInvFactorialCount];
+
+struct ExpConstants {
+    // ln2/256 = c1 + c2a + c2b + c3 to about 2^-177. c1 has 41 significant
+    // bits and c2a, c2b 32 each, so k*c1, k*c2a, k*c2b are exact for |k| < 2^23.
+    long double c1, c2a, c2b, c3;
+    long double invLn2Over256;  // 256/ln2, rounded
+    long double overflowBound;  // largest x with exp(x) rounding to a finite value
+    long double zeroBound;      // largest x with exp(x) rounding to +0
+};
+
+// 2^(j/256) = hi1 + hi2 + lo. hi1 + hi2 is 2^(j/256) rounded to 64 bits, cut
+// into pieces of at most 32 significant bits each, so that their products
+// with a 32-bit number are exact; lo is the rounded remainder (|error| below
+// 2^-128 relative).
+struct ExpTableEntry {
+    long double hi1, hi2, lo;
+};
+
+struct TrigConstants {
+    // pi/2 = p1 + p2a + p2b + p3 to about 2^-175. p1 has 48 significant bits
+    // and p2a, p2b 32 each, so k*p1, k*p2a, k*p2b are exact for k < 2^16.
+    long double p1, p2a, p2b, p3;
+    long double twoOverPi;    // 2/pi, rounded
+    long double piOver4Down;  // pi/4 rounded down
+};
+
+// sin(j/256) and cos(j/256), each as two 32-bit pieces of the 64-bit rounded
+// value plus the rounded remainder.
+struct TrigTableEntry {
+    long double sinHi1, sinHi2, sinLo;
+    long double cosHi1, cosHi2, cosLo;
+};
+
+inline constexpr int kTrigTableSize = 203;  // j = 0 .. 202 covers [0, pi/4 + 2^-9]
+
+extern const ExpConstants kExp;
+extern const ExpTableEntry kExpTable[256];
+extern const TrigConstants kTrig;
+extern const TrigTableEntry kTrigTable[kTrigTableSize];
+
+// Multi-limb constants for the accurate path: word 0 is the integer part,
+// words 1..9 are 32-bit fraction digits (truncated), most significant first.
+extern const uint32_t kLn2Words[10];
+extern const uint32_t kPiOver2Words[10];
+// 2/pi to 640 bits: sum of kTwoOverPiWords[i] * 2^(-32(i+1)), truncated.
+extern const uint32_t kTwoOverPiWords[20];
+
+}  // namespace elementary
