@@ -1,0 +1,93 @@
+// The result file that cannot be created, under Wine: the system's own error
+// code is the run-time error code, the report is the only output, and a file
+// that was there stays as it was.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/child_process.hpp"
+#include "tests/windows/failure_report_bytes.hpp"
+#include "tests/windows/wine.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ChildResult;
+using testsupport::ReadFileBytes;
+using testsupport::TempDir;
+
+constexpr std::size_t CompleteFileSize = 201 * 3528;
+const std::string EarlierContent = "an earlier ds.dat, not the program's\n";
+
+enum class Existing { Directory, ReadOnlyFile, File };
+
+struct Case {
+    const char* name;
+    Existing existing;
+    const char* holderShareMode;  // another process holds ds.dat open; nullptr: none does
+    int exitCode;                 // 0: the run completes
+};
+
+// ERROR_ACCESS_DENIED is 5, ERROR_SHARING_VIOLATION 32. The program shares
+// the file for reading and writing, so only a holder that allows both lets
+// it through.
+const Case Cases[] = {
+    {"DirectoryNamedDsDat", Existing::Directory, nullptr, 5},
+    {"ReadOnlyFile", Existing::ReadOnlyFile, nullptr, 5},
+    {"HeldWithoutSharing", Existing::File, "none", 32},
+    {"HeldSharedForReadingOnly", Existing::File, "read", 32},
+    {"HeldSharedForWritingOnly", Existing::File, "write", 32},
+    {"HeldSharedForReadingAndWriting", Existing::File, "both", 0},
+};
+
+class WindowsResultFile : public testing::TestWithParam<Case> {};
+
+TEST_P(WindowsResultFile, CreationFailsWithTheSystemsCodeAndLeavesTheFileAlone) {
+    const Case& c = GetParam();
+    TempDir dir;
+    const fs::path file = dir / "ds.dat";
+    if (c.existing == Existing::Directory) {
+        fs::create_directory(file);
+    } else {
+        std::ofstream(file, std::ios::binary) << EarlierContent;
+    }
+    if (c.existing == Existing::ReadOnlyFile) {
+        const ChildResult attrib = wintest::RunUnderWine(dir.path(), {"cmd", "/c", "attrib", "+r", "ds.dat"});
+        ASSERT_TRUE(attrib.exited && attrib.exitCode == 0) << attrib.err;
+    }
+
+    ChildResult result;
+    if (c.holderShareMode != nullptr) {
+        wintest::StageProgram(dir.path(), "hopscotch.exe");
+        result = wintest::RunWindowsProgram(dir.path(), "tests/windows/hold_open.exe",
+                                            {c.holderShareMode, "hopscotch.exe"});
+    } else {
+        result = wintest::RunWindowsProgram(dir.path(), "hopscotch.exe");
+    }
+    ASSERT_TRUE(result.exited);
+    ASSERT_EQ(result.exitCode, c.exitCode) << result.err;
+
+    if (c.exitCode == 0) {
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(fs::file_size(file), CompleteFileSize);
+        return;
+    }
+    const wintest::FailureReportBytes report = wintest::ParseFailureReport(result.out);
+    ASSERT_TRUE(report.wellFormed) << testing::PrintToString(result.out);
+    EXPECT_EQ(report.code, c.exitCode);
+    EXPECT_NE(report.place, 0u);
+    if (c.existing == Existing::Directory) {
+        EXPECT_TRUE(fs::is_directory(file));
+        EXPECT_TRUE(fs::is_empty(file));
+    } else {
+        EXPECT_EQ(ReadFileBytes(file), EarlierContent);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowsResultFile, testing::ValuesIn(Cases),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,59 @@
+#include "tests/windows/pe_symbols.hpp"
+
+#include <sstream>
+
+#include "tests/support/child_process.hpp"
+
+namespace wintest {
+
+namespace {
+
+std::uint32_t LittleEndian32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int k = 3; k >= 0; --k) value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(k)]);
+    return value;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> ImageBase(const std::filesystem::path& program) {
+    const std::string bytes = testsupport::ReadFileBytes(program);
+    if (bytes.size() < 0x40 || bytes.compare(0, 2, "MZ") != 0) return std::nullopt;
+    const std::size_t header = LittleEndian32(bytes, 0x3C);
+    // "PE\0\0", the 20-byte file header, then the optional header: magic
+    // 0x10B for PE32, the image base at offset 28.
+    const std::size_t optional = header + 24;
+    if (bytes.size() < optional + 32 || bytes.compare(header, 4, std::string("PE\0\0", 4)) != 0) return std::nullopt;
+    if (static_cast<unsigned char>(bytes[optional]) != 0x0B || static_cast<unsigned char>(bytes[optional + 1]) != 0x01)
+        return std::nullopt;
+    return LittleEndian32(bytes, optional + 28);
+}
+
+std::optional<OffsetRange> FunctionOffsets(const std::filesystem::path& program, const std::string& name) {
+    const std::optional<std::uint32_t> base = ImageBase(program);
+    if (!base) return std::nullopt;
+    const testsupport::ChildResult listing =
+        testsupport::RunProgram(NM_PROGRAM, {"--demangle", "--defined-only", "--numeric-sort", program.string()});
+    if (!listing.exited || listing.exitCode != 0) return std::nullopt;
+
+    // Lines "address type name", sorted by address; the function ends where
+    // the next code symbol at a higher address begins.
+    std::istringstream lines(listing.out);
+    std::string line;
+    std::optional<std::uint32_t> begin;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string address, type, symbol;
+        if (!(fields >> address >> type) || !std::getline(fields >> std::ws, symbol)) continue;
+        if (type != "T" && type != "t") continue;
+        const auto at = static_cast<std::uint32_t>(std::stoul(address, nullptr, 16));
+        if (begin) {
+            if (at > *begin) return OffsetRange{*begin - *base, at - *base};
+        } else if (symbol.compare(0, name.size() + 1, name + "(") == 0) {
+            begin = at;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace wintest
