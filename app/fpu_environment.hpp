@@ -21,3 +21,10 @@ void ResetFpu();
 
 // The x87 control word now in force.
 std::uint16_t CurrentFpuControlWord();
+
+// An x87 exception is raised only at the next waiting floating-point
+// instruction, which may run long after the one that failed. FWAIT is such an
+// instruction: a trap still pending from earlier work is taken here, before
+// anything that must not see that work's results (a record going out to the
+// file) goes ahead.
+inline void RaisePendingFpuException() { asm volatile("fwait" : : : "memory"); }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/fpu_environment.hpp"
 #include "app/process_state.hpp"
 #include "output/io_result.hpp"
 
@@ -51,6 +52,7 @@ void OpenResultFile(ResultFile& file, const char* name, std::uint32_t recordSize
 }
 
 void WriteRecord(ResultFile& file, const void* record) {
+    RaisePendingFpuException();  // a failed store into the record traps before it is written
     if (!file.open) {
         IoResult = ErrorFileNotOpen;
         return;

@@ -1,0 +1,233 @@
+#pragma once
+
+// Fault-injecting variants of the fixed problem, for the trap tests. Each
+// model is the fixed problem with one model function replaced: it computes
+// exactly what the fixed problem computes until the run reaches a chosen
+// point, and there raises one kind of fault. A fault program runs the whole
+// program over one of them (fault_program.cpp, FAULT_KIND names the model).
+//
+// Plain C++ and a few lines of GNU inline assembly (x87 and privileged
+// instructions), so the same models build for every target of the program.
+// Expectations, below the models, says what each program must end with;
+// test drivers iterate over it.
+
+#include "solver/grid.hpp"
+#include "solver/model.hpp"
+
+// Out of line, opaque to the optimizer, and left alone by the sanitizers
+// (which would report a division by zero or a null store themselves).
+#if defined(__clang__)
+#define FAULT_SITE __attribute__((noinline, no_sanitize("address", "undefined")))
+#else
+#define FAULT_SITE __attribute__((noipa, no_sanitize("address", "undefined")))
+#endif
+
+namespace faults {
+
+// Most models fault at this level. Its boundary is the first thing computed
+// for it, so the records of levels 400 to 420 are in ds.dat and no more.
+inline constexpr int FaultLevel = 421;
+inline constexpr int RecordsBeforeFaultLevel = 11;
+
+// Values the compiler cannot see through.
+inline long double Opaque(long double v) {
+    volatile long double x = v;
+    return x;
+}
+inline double OpaqueDouble(double v) {
+    volatile double x = v;
+    return x;
+}
+inline int OpaqueInt(int v) {
+    volatile int x = v;
+    return x;
+}
+
+// The faulting instructions, each in a function of its own so that the
+// place of the trap can be checked against the function's address range.
+// The test drivers look the functions up by these names.
+
+// 10^600 fits the extended format; storing it as a double overflows. The
+// x87 traps only at the next floating-point instruction, after the return.
+FAULT_SITE inline double OverflowSite(long double big) { return static_cast<double>(big * big); }
+
+FAULT_SITE inline double DivideByZeroSite(long double n, long double d) { return static_cast<double>(n / d); }
+
+// 0/0: invalid operation.
+FAULT_SITE inline double InvalidSite(long double zero) { return static_cast<double>(zero / zero); }
+
+// Nine loads into the eight x87 registers: a fault of the register stack,
+// which the x87 reports as an invalid operation.
+FAULT_SITE inline double StackFaultSite() {
+    asm volatile(
+        "fld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\tfld1\n\t"
+        "fld1\n\t"
+        "fwait" ::
+            : "memory");
+    return 0.0;
+}
+
+// Double arithmetic outside the x87 (SSE2) traps under the same policy.
+FAULT_SITE inline double SseDivideByZeroSite(double n, double d) { return n / d; }
+
+FAULT_SITE inline double IntegerDivideByZeroSite(int n, int d) { return n / d; }
+
+FAULT_SITE inline double AccessViolationSite(double* nowhere) {
+    *static_cast<volatile double*>(nowhere) = 1.0;
+    return 0.0;
+}
+
+// Recursion without end, each frame holding some stack.
+inline volatile int recursionLimit = -1;  // never reached
+FAULT_SITE inline double StackOverflowSite(int depth) {
+    volatile char pad[512];
+    pad[depth % sizeof pad] = static_cast<char>(depth);
+    if (depth == recursionLimit) return 0.0;
+    return StackOverflowSite(depth + 1) + pad[(depth + 1) % sizeof pad];
+}
+
+FAULT_SITE inline double PrivilegedInstructionSite() {
+    asm volatile("hlt" ::: "memory");
+    return 0.0;
+}
+
+FAULT_SITE inline double IllegalInstructionSite() {
+    asm volatile("ud2" ::: "memory");
+    return 0.0;
+}
+
+// Underflow to zero, a denormal result, a denormal operand and an inexact
+// result, on the x87 and in double arithmetic; all masked. Nothing of it
+// reaches the computation.
+FAULT_SITE inline void QuietExceptionsSite() {
+    volatile double sink;
+    const long double tiny = Opaque(1e-300L);
+    sink = static_cast<double>(tiny * tiny);         // underflows to 0
+    sink = static_cast<double>(tiny * 1e-10L);        // a denormal double
+    const long double denormal = OpaqueDouble(4.9e-324);
+    sink = static_cast<double>(denormal * 3.0L);      // denormal operand
+    sink = static_cast<double>(Opaque(1.0L) / 3.0L);  // inexact
+    const double d = OpaqueDouble(1e-300);
+    sink = d * d;                                      // underflow in double arithmetic
+    sink = OpaqueDouble(4.9e-324) * 3.0;               // denormal operand and result
+    (void)sink;
+}
+
+// The fixed problem whose exact solution at `Level` raises the fault of
+// `Fault` instead: the first thing computed for a level is its boundary (the
+// initial level: all of it).
+template <class Fault, int Level = FaultLevel>
+struct FaultAtLevel : FixedProblem {
+    static double ExactSolution(double x, double y, double t) {
+        if (t == LevelTime(Level)) return Fault::Raise();
+        return FixedProblem::ExactSolution(x, y, t);
+    }
+};
+
+struct RaiseOverflow {
+    static double Raise() { return OverflowSite(Opaque(1e300L)); }
+};
+struct RaiseDivideByZero {
+    static double Raise() { return DivideByZeroSite(Opaque(1.0L), Opaque(0.0L)); }
+};
+struct RaiseInvalid {
+    static double Raise() { return InvalidSite(Opaque(0.0L)); }
+};
+struct RaiseStackFault {
+    static double Raise() { return StackFaultSite(); }
+};
+struct RaiseSseDivideByZero {
+    static double Raise() { return SseDivideByZeroSite(OpaqueDouble(1.0), OpaqueDouble(0.0)); }
+};
+struct RaiseIntegerDivideByZero {
+    static double Raise() { return IntegerDivideByZeroSite(OpaqueInt(1), OpaqueInt(0)); }
+};
+struct RaiseAccessViolation {
+    static double Raise() {
+        double* volatile nowhere = nullptr;
+        return AccessViolationSite(nowhere);
+    }
+};
+struct RaiseStackOverflow {
+    static double Raise() { return StackOverflowSite(0); }
+};
+struct RaisePrivilegedInstruction {
+    static double Raise() { return PrivilegedInstructionSite(); }
+};
+struct RaiseIllegalInstruction {
+    static double Raise() { return IllegalInstructionSite(); }
+};
+
+using Overflow = FaultAtLevel<RaiseOverflow>;
+using OverflowAtStart = FaultAtLevel<RaiseOverflow, StartLevel>;  // before the first record
+using DivideByZero = FaultAtLevel<RaiseDivideByZero>;
+using Invalid = FaultAtLevel<RaiseInvalid>;
+using StackFault = FaultAtLevel<RaiseStackFault>;
+using SseDivideByZero = FaultAtLevel<RaiseSseDivideByZero>;
+using IntegerDivideByZero = FaultAtLevel<RaiseIntegerDivideByZero>;
+using AccessViolation = FaultAtLevel<RaiseAccessViolation>;
+using StackOverflow = FaultAtLevel<RaiseStackOverflow>;
+using PrivilegedInstruction = FaultAtLevel<RaisePrivilegedInstruction>;
+using IllegalInstruction = FaultAtLevel<RaiseIllegalInstruction>;
+
+// The solver's own last store before level 800 goes out overflows: the node
+// (19, 18) is the last one the implicit pass updates at level 800, and its
+// coefficients and source there make the final division give about 4e308,
+// beyond the double range. The x87 holds the exception pending until its next
+// waiting instruction, and no floating-point work follows before the record
+// is written: unless the writer raises it first, level 800 would go out with
+// the stale value of that cell and the run would end with 0.
+struct StoreOverflowBeforeWrite : FixedProblem {
+    static bool AtLastNode(double x, double y, double t) {
+        return t == LevelTime(EndLevel) && x == NodeCoordinate(19) && y == NodeCoordinate(18);
+    }
+    // The divisor (b1 + b2) * DiagonalFactor + 1 becomes 0.001.
+    static double CoefB1(double x, double y, double t) {
+        if (AtLastNode(x, y, t)) return static_cast<double>(-0.999L / (2.0L * DiagonalFactor));
+        return FixedProblem::CoefB1(x, y, t);
+    }
+    static double CoefB2(double x, double y, double t) {
+        if (AtLastNode(x, y, t)) return static_cast<double>(-0.999L / (2.0L * DiagonalFactor));
+        return FixedProblem::CoefB2(x, y, t);
+    }
+    // The accumulated value before the division becomes about 4e305.
+    static double SourceTerm(double x, double y, double t) {
+        if (AtLastNode(x, y, t)) return 1e308;
+        return FixedProblem::SourceTerm(x, y, t);
+    }
+};
+
+// Masked exceptions in every model function call of level 421; the run
+// completes and its file is that of the fixed problem.
+struct QuietExceptions : FixedProblem {
+    static double SourceTerm(double x, double y, double t) {
+        if (t == LevelTime(FaultLevel)) QuietExceptionsSite();
+        return FixedProblem::SourceTerm(x, y, t);
+    }
+};
+
+// What each fault program must end with.
+struct Expectation {
+    const char* kind;     // the model, and the program's name after "fault_"
+    int exitCode;         // also the code in the report; 0: no report
+    int records;          // whole records left in ds.dat
+    const char* siteName;  // the function the place lies in; nullptr: not checked
+};
+
+inline constexpr Expectation Expectations[] = {
+    {"Overflow", 205, RecordsBeforeFaultLevel, "faults::OverflowSite"},
+    {"OverflowAtStart", 205, 0, "faults::OverflowSite"},
+    {"DivideByZero", 200, RecordsBeforeFaultLevel, "faults::DivideByZeroSite"},
+    {"Invalid", 207, RecordsBeforeFaultLevel, "faults::InvalidSite"},
+    {"StackFault", 207, RecordsBeforeFaultLevel, "faults::StackFaultSite"},
+    {"SseDivideByZero", 200, RecordsBeforeFaultLevel, "faults::SseDivideByZeroSite"},
+    {"IntegerDivideByZero", 200, RecordsBeforeFaultLevel, "faults::IntegerDivideByZeroSite"},
+    {"AccessViolation", 216, RecordsBeforeFaultLevel, "faults::AccessViolationSite"},
+    {"StackOverflow", 202, RecordsBeforeFaultLevel, "faults::StackOverflowSite"},
+    {"PrivilegedInstruction", 218, RecordsBeforeFaultLevel, "faults::PrivilegedInstructionSite"},
+    {"IllegalInstruction", 255, RecordsBeforeFaultLevel, "faults::IllegalInstructionSite"},
+    {"StoreOverflowBeforeWrite", 205, RecordCount - 1, nullptr},
+    {"QuietExceptions", 0, RecordCount, nullptr},
+};
+
+}  // namespace faults

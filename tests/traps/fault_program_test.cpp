@@ -1,0 +1,203 @@
+// The fault programs: the whole program with one fault injected (see
+// fault_models.hpp). Each must end with its report and exit code, name the
+// faulting instruction's function as the place, and leave in ds.dat exactly
+// the records a fault-free run writes before that point.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "solver/constants.hpp"
+#include "tests/support/child_process.hpp"
+#include "tests/traps/fault_models.hpp"
+
+namespace faults {
+void PrintTo(const Expectation& expected, std::ostream* out) { *out << expected.kind; }
+}  // namespace faults
+
+namespace {
+
+using faults::Expectation;
+using testsupport::ChildOptions;
+using testsupport::ReadFileBytes;
+using testsupport::RunProgram;
+using testsupport::TempDir;
+
+std::filesystem::path FaultProgramPath(const std::string& kind) {
+    return std::filesystem::path(FAULT_PROGRAM_DIR) / ("fault_" + kind);
+}
+
+// A function of a program, by its offset from the start of the image (the
+// numbering of the report's place).
+struct Function {
+    std::string name;
+    std::uint64_t start = 0;
+    std::uint64_t size = 0;
+};
+
+// The sized functions of a program, from its symbol table.
+std::vector<Function> FunctionsOf(const std::filesystem::path& program) {
+    const auto listing = RunProgram(NM_PROGRAM, {"-C", "-S", "--defined-only", program.string()});
+    std::vector<Function> functions;
+    std::uint64_t imageStart = 0;
+    std::istringstream lines(listing.out);
+    for (std::string line; std::getline(lines, line);) {
+        // "value size type name" for sized symbols, "value type name" else.
+        std::istringstream fields(line);
+        std::string value, second, third;
+        fields >> value >> second;
+        if (second.size() == 1) {
+            std::string name;
+            std::getline(fields >> std::ws, name);
+            if (name == "__executable_start") imageStart = std::stoull(value, nullptr, 16);
+            continue;
+        }
+        fields >> third;
+        if (third != "T" && third != "t" && third != "W" && third != "w") continue;
+        Function f;
+        std::getline(fields >> std::ws, f.name);
+        f.start = std::stoull(value, nullptr, 16);
+        f.size = std::stoull(second, nullptr, 16);
+        functions.push_back(f);
+    }
+    for (auto& f : functions) f.start -= imageStart;
+    return functions;
+}
+
+std::string FunctionAt(const std::vector<Function>& functions, std::uint64_t place) {
+    for (const auto& f : functions)
+        if (place >= f.start && place < f.start + f.size) return f.name;
+    return "";
+}
+
+// The file a fault-free run leaves, read once.
+const std::string& ReferenceFile() {
+    static const std::string bytes = [] {
+        TempDir dir;
+        ChildOptions options;
+        options.workingDirectory = dir.path();
+        const auto result = RunProgram(HOPSCOTCH_PROGRAM, {}, options);
+        EXPECT_TRUE(result.exited && result.exitCode == 0);
+        return ReadFileBytes(dir / "ds.dat");
+    }();
+    return bytes;
+}
+
+struct Outcome {
+    testsupport::ChildResult result;
+    std::string file;
+};
+
+Outcome RunFaultProgram(const std::string& kind) {
+    TempDir dir;
+    ChildOptions options;
+    options.workingDirectory = dir.path();
+    Outcome outcome;
+    outcome.result = RunProgram(FaultProgramPath(kind), {}, options);
+    if (std::filesystem::exists(dir / "ds.dat")) outcome.file = ReadFileBytes(dir / "ds.dat");
+    return outcome;
+}
+
+// The report's place, or -1 when the output is no report.
+long long PlaceOf(const std::string& out) {
+    if (out.size() != 32) return -1;
+    return std::stoll(out.substr(21, 8), nullptr, 16);
+}
+
+std::vector<Expectation> WithSite() {
+    std::vector<Expectation> list;
+    for (const auto& expected : faults::Expectations)
+        if (expected.siteName != nullptr) list.push_back(expected);
+    return list;
+}
+
+std::string KindName(const ::testing::TestParamInfo<Expectation>& info) { return info.param.kind; }
+
+class FaultProgram : public ::testing::TestWithParam<Expectation> {};
+class FaultSite : public ::testing::TestWithParam<Expectation> {};
+
+TEST_P(FaultProgram, EndsWithItsCodeAndKeepsTheRecordsWrittenBefore) {
+    const Expectation& expected = GetParam();
+    const Outcome run = RunFaultProgram(expected.kind);
+    const auto& result = run.result;
+
+    ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+    EXPECT_EQ(result.exitCode, expected.exitCode);
+    EXPECT_EQ(result.err, "");
+    if (expected.exitCode == 0) {
+        EXPECT_EQ(result.out, "");
+    } else {
+        char head[32];
+        std::snprintf(head, sizeof head, "Runtime error %3d at ", expected.exitCode);
+        ASSERT_EQ(result.out.size(), 32u) << result.out;
+        EXPECT_EQ(result.out.substr(0, 21), head);
+        const std::string place = result.out.substr(21, 8);
+        EXPECT_EQ(place.find_first_not_of("0123456789ABCDEF"), std::string::npos) << place;
+        EXPECT_NE(place, "00000000");
+        EXPECT_EQ(result.out.substr(29), std::string("\0\r\n", 3));
+    }
+
+    const std::string& reference = ReferenceFile();
+    const std::size_t size = static_cast<std::size_t>(expected.records) * RecordSize;
+    ASSERT_EQ(reference.size(), RecordCount * std::size_t{RecordSize});
+    EXPECT_EQ(run.file.size(), size);
+    EXPECT_TRUE(run.file == reference.substr(0, size)) << "the records differ from those of a fault-free run";
+}
+
+// The place is the faulting instruction: for an x87 exception the one that
+// failed, not the later one at which the x87 trapped (after the site's
+// return, in its caller).
+TEST_P(FaultSite, PlaceLiesInTheFaultingFunction) {
+    const Expectation& expected = GetParam();
+    const Outcome run = RunFaultProgram(expected.kind);
+    const long long place = PlaceOf(run.result.out);
+    ASSERT_GT(place, 0) << run.result.out;
+
+    const auto functions = FunctionsOf(FaultProgramPath(expected.kind));
+    ASSERT_FALSE(functions.empty());
+    const std::string function = FunctionAt(functions, static_cast<std::uint64_t>(place));
+    EXPECT_EQ(function.rfind(std::string(expected.siteName) + "(", 0), 0u)
+        << "place " << std::hex << place << " lies in \"" << function << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(Traps, FaultProgram, ::testing::ValuesIn(faults::Expectations), KindName);
+INSTANTIATE_TEST_SUITE_P(Traps, FaultSite, ::testing::ValuesIn(WithSite()), KindName);
+
+// The solver's last store before level 800 goes out overflows. The trap
+// comes before the record is written, and the place is the store in the
+// solver, not the writer that raised the pending exception.
+TEST(PendingException, StoreThatOverflowsNeverReachesTheFile) {
+    const Outcome run = RunFaultProgram("StoreOverflowBeforeWrite");
+    ASSERT_TRUE(run.result.exited);
+    ASSERT_EQ(run.result.exitCode, 205);
+    EXPECT_EQ(run.file.size(), (RecordCount - 1) * std::size_t{RecordSize});
+
+    const long long place = PlaceOf(run.result.out);
+    ASSERT_GT(place, 0);
+    const auto functions = FunctionsOf(FaultProgramPath("StoreOverflowBeforeWrite"));
+    const std::string function = FunctionAt(functions, static_cast<std::uint64_t>(place));
+    EXPECT_NE(function, "");
+    EXPECT_EQ(function.find("WriteRecord"), std::string::npos) << function;
+}
+
+// The place is an offset in the image: the same from run to run whatever the
+// load address.
+TEST(TrapPlace, IsTheSameInEveryRun) {
+    const Outcome first = RunFaultProgram("DivideByZero");
+    const Outcome second = RunFaultProgram("DivideByZero");
+    ASSERT_EQ(first.result.out.size(), 32u);
+    EXPECT_EQ(first.result.out, second.result.out);
+}
+
+TEST(FaultPrograms, OneIsBuiltForEveryModel) {
+    for (const auto& expected : faults::Expectations)
+        EXPECT_TRUE(std::filesystem::exists(FaultProgramPath(expected.kind))) << expected.kind;
+}
+
+}  // namespace
