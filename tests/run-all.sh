@@ -41,3 +41,13 @@ mkdir "$same_dir/plain" "$same_dir/sanitized"
 cmp "$same_dir/plain/ds.dat" "$same_dir/sanitized/ds.dat"
 rm -rf "$same_dir"
 ctest --test-dir build-asan --output-on-failure -j"$JOBS"
+
+# --- 32-bit Windows program: mingw-w64 cross build, tested under Wine ---------
+# build-win32 holds hopscotch.exe and the Windows-side test programs;
+# build-wintest the native driver that starts them under Wine (label windows,
+# a fresh Wine prefix per test run).
+cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DCMAKE_BUILD_TYPE=Release
+cmake --build build-win32 -j"$JOBS"
+cmake -S . -B build-wintest -DCMAKE_BUILD_TYPE=Release -DHOPSCOTCH_WIN32_BUILD_DIR="$PWD/build-win32"
+cmake --build build-wintest -j"$JOBS" --target hopscotch_windows_tests
+ctest --test-dir build-wintest -L windows --output-on-failure -j"$JOBS"
