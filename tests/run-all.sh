@@ -9,7 +9,7 @@ JOBS=${JOBS:-2}
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 packages=(cmake g++ libgtest-dev libbenchmark-dev libmpfr-dev libpng-dev python3-numpy
-          clang valgrind g++-mingw-w64-i686 wine wine32:i386)
+          clang libclang-rt-14-dev valgrind g++-mingw-w64-i686 wine wine32:i386)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -51,3 +51,19 @@ cmake --build build-win32 -j"$JOBS"
 cmake -S . -B build-wintest -DCMAKE_BUILD_TYPE=Release -DHOPSCOTCH_WIN32_BUILD_DIR="$PWD/build-win32"
 cmake --build build-wintest -j"$JOBS" --target hopscotch_windows_tests
 ctest --test-dir build-wintest -L windows --output-on-failure -j"$JOBS"
+
+# --- dsview: bounded libFuzzer run of the result-file reader ------------------
+# clang with libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer; 30
+# seconds from two small seeds. A finding stops the script and leaves the
+# input in build-fuzz/ (crash-*, timeout-*, oom-*).
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DBUILD_TESTING=OFF -DDSVIEW_FUZZ=ON \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
+cmake --build build-fuzz -j"$JOBS" --target dsview_reader_fuzz
+fuzz_dir=$(mktemp -d)
+mkdir "$fuzz_dir/corpus" "$fuzz_dir/seeds"
+head -c 7056 /dev/zero > "$fuzz_dir/seeds/two-records"
+head -c 5000 /dev/zero | tr '\0' '@' > "$fuzz_dir/seeds/partial-record"
+build-fuzz/tools/dsview/dsview_reader_fuzz -max_total_time=30 -max_len=12000 -timeout=10 \
+  -artifact_prefix=build-fuzz/ "$fuzz_dir/corpus" "$fuzz_dir/seeds"
+rm -rf "$fuzz_dir"

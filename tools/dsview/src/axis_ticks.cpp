@@ -9,6 +9,8 @@
 namespace dsview {
 
 std::vector<Tick> NiceTicks(double low, double high, int target) {
+    // Values from a damaged file can span more than a double holds: no ticks.
+    if (!std::isfinite(low) || !std::isfinite(high) || !(high > low) || !std::isfinite(high - low)) return {};
     const double raw = (high - low) / std::max(target, 1);
     const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
     const double normalised = raw / magnitude;
@@ -17,6 +19,9 @@ std::vector<Tick> NiceTicks(double low, double high, int target) {
     for (double candidate : {2.0, 2.5, 5.0, 10.0})
         if (std::fabs(std::log(candidate / normalised)) < std::fabs(std::log(factor / normalised))) factor = candidate;
     const double step = factor * magnitude;
+    // Spans at the edges of the double range (subnormal or near overflow)
+    // have no round step.
+    if (!(step > 0.0) || !std::isfinite(step) || !std::isfinite(normalised)) return {};
     const int extraDigit = factor == 2.5 ? 1 : 0;
 
     const double largest = std::max(std::fabs(low), std::fabs(high));

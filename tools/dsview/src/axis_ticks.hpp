@@ -14,7 +14,8 @@ struct Tick {
     std::string label;
 };
 
-// About `target` ticks inside [low, high]; low < high, both finite.
+// About `target` ticks inside [low, high]; none unless low < high and the
+// span is finite.
 std::vector<Tick> NiceTicks(double low, double high, int target);
 
 // A range that can carry ticks: [low, high] widened when it is empty.

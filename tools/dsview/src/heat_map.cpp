@@ -1,6 +1,8 @@
 #include "src/heat_map.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "src/axis_ticks.hpp"
 #include "src/bitmap_font.hpp"
@@ -62,12 +64,17 @@ void DrawColourBar(Raster& raster, ValueRange range, const std::string& label) {
 }  // namespace
 
 Raster DrawHeatMap(const Layer& values, const std::string& title, const std::string& barLabel) {
-    double low = values.cell[0][0], high = values.cell[0][0];
+    // The colour scale spans the finite values; an overflowed one (a relative
+    // deviation beyond the double range) takes the top colour.
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
     for (const auto& row : values.cell)
-        for (double v : row) {
-            low = std::min(low, v);
-            high = std::max(high, v);
-        }
+        for (double v : row)
+            if (std::isfinite(v)) {
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+    if (low > high) low = high = 0.0;
     const ValueRange range = DrawableRange(low, high);
 
     Raster raster(L::Width, L::Height, White);

@@ -26,7 +26,8 @@ struct HeatMapLayout {
     static constexpr int BarLeft = Left + Plot + BarGap;
 };
 
-// `values` must be finite. `barLabel` is written above the colour bar.
+// `barLabel` is written above the colour bar. Infinite values take the
+// colour of the top of the scale.
 Raster DrawHeatMap(const Layer& values, const std::string& title, const std::string& barLabel);
 
 }  // namespace dsview

@@ -1,6 +1,7 @@
 #include "src/svg_history.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "src/axis_ticks.hpp"
@@ -42,7 +43,11 @@ struct Scale {
     ValueRange t;
     ValueRange percent;
     double x(double time) const { return Left + (time - t.low) / (t.high - t.low) * PlotWidth; }
-    double y(double value) const { return Top + PlotHeight - (value - percent.low) / (percent.high - percent.low) * PlotHeight; }
+    // A value beyond the scale (overflowed to infinity) is drawn at its top.
+    double y(double value) const {
+        const double fraction = (std::min(value, percent.high) - percent.low) / (percent.high - percent.low);
+        return Top + PlotHeight - fraction * PlotHeight;
+    }
 };
 
 std::string Polyline(const std::vector<RecordDeviation>& d, const Scale& s, bool largest, const char* colour) {
@@ -59,10 +64,11 @@ std::string Polyline(const std::vector<RecordDeviation>& d, const Scale& s, bool
 
 std::string DrawHistorySvg(const std::vector<RecordDeviation>& d, const std::string& source) {
     double peak = 0.0;
-    for (const RecordDeviation& r : d) peak = std::max(peak, 100.0 * r.largest);
+    for (const RecordDeviation& r : d)
+        if (std::isfinite(100.0 * r.largest)) peak = std::max(peak, 100.0 * r.largest);
     Scale s;
     s.t = DrawableRange(d.front().time, d.back().time);
-    s.percent = DrawableRange(0.0, peak * 1.08);
+    s.percent = DrawableRange(0.0, std::isfinite(peak * 1.08) ? peak * 1.08 : peak);
 
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(Width) + "\" height=\"" +

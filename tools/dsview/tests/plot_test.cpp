@@ -94,4 +94,29 @@ TEST_F(Plot, FieldWithoutContrastAndRecordOutOfRange) {
     EXPECT_FALSE(std::filesystem::exists(dir / "b.png"));
 }
 
+// Finite values so far out that their relative deviation, in percent,
+// overflows: the pictures still come out.
+TEST(PlotExtreme, DeviationBeyondTheDoubleRange) {
+    testsupport::TempDir dir;
+    std::string bytes = ExactRecordsBytes(3);
+    SetCell(bytes, 2, 4, 4, 1.7e308);
+    SetCell(bytes, 2, 5, 5, -1.7e308);
+    SetCell(bytes, 1, 6, 6, 1e300);
+    WriteBytes(dir / "ds.dat", bytes);
+    const std::string file = (dir / "ds.dat").string();
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {"plot", file, "-o", (dir / "u.png").string()},
+             {"plot", file, "-o", (dir / "e.png").string(), "--show", "error"},
+             {"history", file, "-o", (dir / "h.svg").string()},
+             {"error", file},
+         }) {
+        const auto run = RunDsview(arguments);
+        EXPECT_EQ(run.exitCode, 0) << arguments[0] << ": " << run.err;
+    }
+    const Decoded png = DecodePng(dir / "e.png");
+    ASSERT_TRUE(png.ok);
+    EXPECT_EQ(png.node(4, 4), Viridis(1.0));
+    EXPECT_EQ(png.node(5, 5), Viridis(1.0));
+}
+
 }  // namespace
