@@ -100,7 +100,12 @@ long double ExtExp(long double x) {
     if (x >= kFastLow) {
         int scale;
         const Pair y = FastExp(x, &scale);
-        if (RoundsSurely(y, 2.0L * kExpFastError)) return y.hi * Pow2(scale);
+        if (RoundsSurely(y, 2.0L * kExpFastError)) {
+            // Next to the overflow bound scale can be 16384 (with y < 1),
+            // beyond the largest power of two.
+            if (scale > 16383) return (y.hi * 2.0L) * Pow2(scale - 1);
+            return y.hi * Pow2(scale);
+        }
     }
     return AccurateExp(x).value;
 }

@@ -1,0 +1,10 @@
+# Runs the table generator and fails unless its output is byte for byte the
+# committed solver/elementary_tables.cpp.
+execute_process(COMMAND ${GENERATOR} OUTPUT_FILE ${OUTPUT} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "table generator failed: ${status}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUTPUT} ${EXPECTED} RESULT_VARIABLE differ)
+if(NOT differ EQUAL 0)
+  message(FATAL_ERROR "${EXPECTED} differs from the generator's output ${OUTPUT}")
+endif()

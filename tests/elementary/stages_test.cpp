@@ -1,0 +1,130 @@
+// Each stage of exp, sin and cos on its own, against MPFR: the fast paths
+// stay within the error bounds that their rounding tests assume, the
+// accurate path alone is correctly rounded (and certain of it), and the
+// integer reduction of large arguments is accurate.
+
+#include <gtest/gtest.h>
+#include <mpfr.h>
+
+#include <cmath>
+#include <random>
+
+#include "solver/elementary_internal.hpp"
+#include "solver/elementary_tables.hpp"
+#include "tests/elementary/check.hpp"
+
+namespace elementary_test {
+namespace {
+
+double Log2(long double v) { return static_cast<double>(std::log2(v)); }
+
+TEST(ExpFastPath, ErrorWithinTheRoundingTestsBound) {
+    std::mt19937_64 rng(21);
+    const double bound = Log2(elementary::kExpFastError);
+    double worst = -1000;
+    for (int i = 0; i < 200000; ++i) {
+        long double x = (i % 2) ? RandomIn(rng, -11354.0L, elementary::kExp.overflowBound)
+                                : RandomByExponent(rng, -64, 13);
+        if (x < -11354.0L || x > elementary::kExp.overflowBound) continue;
+        const elementary::FastApprox f = elementary::ExpFastApprox(x);
+        const double err = Log2RelativeError(Fn::Exp, x, f.value.hi, f.value.lo, f.scale);
+        worst = std::max(worst, err);
+        ASSERT_LE(err, bound) << "exp(" << Hex(x) << ")";
+    }
+    RecordProperty("worst_log2_error", std::to_string(worst));
+}
+
+// Arguments on every branch: the polynomial (|r| < 7.5/256) and the table,
+// no reduction, Cody-Waite (< 2^16) and the integer reduction (>= 2^16).
+TEST(TrigFastPath, ErrorWithinTheRoundingTestsBound) {
+    std::mt19937_64 rng(22);
+    const double bound = Log2(elementary::kTrigFastError);
+    double worst = -1000;
+    for (int i = 0; i < 300000; ++i) {
+        long double x;
+        switch (i % 4) {
+            case 0: x = RandomByExponent(rng, -32, -6); break;
+            case 1: x = RandomIn(rng, -0.8L, 0.8L); break;
+            case 2: x = RandomByExponent(rng, -1, 15); break;
+            default: x = RandomByExponent(rng, 16, 62); break;
+        }
+        if (std::fabs(x) < 0x1p-32L) continue;
+        for (bool cosine : {false, true}) {
+            const elementary::FastApprox f = elementary::TrigFastApprox(x, cosine);
+            if (!f.ok) continue;
+            const double err = Log2RelativeError(cosine ? Fn::Cos : Fn::Sin, x, f.value.hi, f.value.lo, 0);
+            worst = std::max(worst, err);
+            ASSERT_LE(err, bound) << (cosine ? "cos(" : "sin(") << Hex(x) << ")";
+        }
+    }
+    RecordProperty("worst_log2_error", std::to_string(worst));
+}
+
+TEST(AccuratePath, ExpAloneIsCorrectlyRounded) {
+    std::mt19937_64 rng(23);
+    long mismatches = 0, undecided = 0;
+    for (int i = 0; i < 20000; ++i) {
+        long double x = (i % 2) ? RandomIn(rng, elementary::kExp.zeroBound, elementary::kExp.overflowBound)
+                                : RandomByExponent(rng, -66, 13);
+        if (x <= elementary::kExp.zeroBound || x > elementary::kExp.overflowBound) continue;
+        if (i % 5 == 0) x = RandomIn(rng, elementary::kExp.zeroBound, -11354.0L);  // subnormal results
+        const elementary::AccurateResult r = elementary::AccurateExp(x);
+        undecided += !r.decided;
+        if (!SameBits(r.value, MpfrRounded(Fn::Exp, x)) && ++mismatches <= 10)
+            ADD_FAILURE() << "accurate exp(" << Hex(x) << ") = " << Hex(r.value);
+    }
+    EXPECT_EQ(undecided, 0);
+}
+
+TEST(AccuratePath, SinCosAloneAreCorrectlyRounded) {
+    std::mt19937_64 rng(24);
+    long mismatches = 0, undecided = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const long double x = (i % 3) ? RandomByExponent(rng, -32, 62) : RandomIn(rng, 1.5707L, 3.1416L);
+        for (bool cosine : {false, true}) {
+            const elementary::AccurateResult r = elementary::AccurateSinCos(x, cosine);
+            undecided += !r.decided;
+            if (!SameBits(r.value, MpfrRounded(cosine ? Fn::Cos : Fn::Sin, x)) && ++mismatches <= 10)
+                ADD_FAILURE() << "accurate " << (cosine ? "cos(" : "sin(") << Hex(x) << ") = " << Hex(r.value);
+        }
+    }
+    EXPECT_EQ(undecided, 0);
+}
+
+// ax = k pi/2 + r: quadrant = k mod 4 and r to within 2^-126 relative, for
+// arguments up to 2^63, including the extended numbers nearest multiples of
+// pi/2 (tiny r).
+TEST(LargeReduction, QuadrantAndRemainderMatchMpfr) {
+    std::mt19937_64 rng(25);
+    mpfr_t x, pio2, k, r, got, t;
+    mpfr_inits2(1200, x, pio2, k, r, got, t, static_cast<mpfr_ptr>(nullptr));
+    mpfr_const_pi(pio2, MPFR_RNDN);
+    mpfr_div_2ui(pio2, pio2, 1, MPFR_RNDN);
+    for (int i = 0; i < 20000; ++i) {
+        long double ax = std::fabs(RandomByExponent(rng, 0, 62));
+        if (i % 2) {  // nearest extended number to a multiple of pi/2
+            mpfr_set_ld(t, std::floor(ax * 0.5L), MPFR_RNDN);
+            mpfr_mul(t, t, pio2, MPFR_RNDN);
+            ax = mpfr_get_ld(t, MPFR_RNDN);
+        }
+        const elementary::ReducedArgument red = elementary::ReduceLargeArgument(ax);
+        mpfr_set_ld(x, ax, MPFR_RNDN);
+        mpfr_div(k, x, pio2, MPFR_RNDN);
+        mpfr_rint(k, k, MPFR_RNDN);
+        mpfr_mul(r, k, pio2, MPFR_RNDN);
+        mpfr_sub(r, x, r, MPFR_RNDN);
+        mpfr_fmod_ui(t, k, 4, MPFR_RNDN);
+        ASSERT_EQ(red.quadrant, static_cast<int>(mpfr_get_si(t, MPFR_RNDN))) << Hex(ax);
+        mpfr_set_ld(got, red.hi, MPFR_RNDN);
+        mpfr_set_ld(t, red.lo, MPFR_RNDN);
+        mpfr_add(got, got, t, MPFR_RNDN);
+        mpfr_sub(got, got, r, MPFR_RNDN);
+        mpfr_div(got, got, r, MPFR_RNDN);
+        mpfr_abs(got, got, MPFR_RNDN);
+        ASSERT_TRUE(mpfr_zero_p(got) || mpfr_get_exp(got) < -125) << Hex(ax);
+    }
+    mpfr_clears(x, pio2, k, r, got, t, static_cast<mpfr_ptr>(nullptr));
+}
+
+}  // namespace
+}  // namespace elementary_test
