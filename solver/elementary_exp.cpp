@@ -5,9 +5,12 @@
 // Fast path: x = (256 m + j) ln2/256 + r, |r| <= ln2/512 (plus 2^-90), and
 // exp(x) = 2^m * 2^(j/256) * exp(r), with 2^(j/256) from a table of pairs.
 
+#include <cmath>
+
 #include "solver/elementary.hpp"
 #include "solver/elementary_bits.hpp"
 #include "solver/elementary_internal.hpp"
+#include "solver/elementary_memo.hpp"
 #include "solver/elementary_tables.hpp"
 
 namespace elementary {
@@ -19,7 +22,8 @@ const long double kExpFastError = 0x1p-87L;
 namespace {
 
 // Lowest x on the fast path: there m >= -16381, so every result is normal
-// and the final scaling by 2^m exact.
+// and the final scaling by 2^m exact. Tiny arguments need no case of their
+// own: with k = 0 and r = x the result rounds to 1.
 constexpr long double kFastLow = -11354.0L;
 
 Pair FastExp(long double x, int* scale) {
@@ -81,14 +85,29 @@ FastApprox ExpFastApprox(long double x) {
 
 long double ExtExp(long double x) {
     using namespace elementary;
+    thread_local Memo<4> memo = EmptyMemo<4>();
+    long double v;
+    if (memo.Find(x, &v)) return v;
+    // Quiet comparisons: false for NaN, raising nothing.
+    if (std::isgreaterequal(x, kFastLow) && std::islessequal(x, kExp.overflowBound)) {
+        int scale;
+        const Pair y = FastExp(x, &scale);
+        if (RoundsSurely(y, 2.0L * kExpFastError)) {
+            // Next to the overflow bound scale can be 16384 (with y < 1),
+            // beyond the largest power of two.
+            v = scale > 16383 ? (y.hi * 2.0L) * Pow2(scale - 1) : y.hi * Pow2(scale);
+        } else {
+            v = AccurateExp(x).value;
+        }
+        memo.Put(x, v);
+        return v;
+    }
     const ExtBits b = BitsOf(x);
-    const int biased = b.signExp & kExpMask;
-    if (biased == kExpMask) {
+    if ((b.signExp & kExpMask) == kExpMask) {
         // NaN: propagate (a signaling NaN raises invalid); -inf -> +0; +inf -> +inf.
         if ((b.mantissa << 1) != 0) return x + x;
         return (b.signExp & 0x8000) ? 0.0L : x;
     }
-    if (biased < kExpBias - 65) return 1.0L;  // |x| < 2^-65: exp(x) rounds to 1
     if (x > kExp.overflowBound) {
         const long double huge = 0x1p16383L;
         return huge * huge;  // +inf, raising overflow
@@ -97,15 +116,5 @@ long double ExtExp(long double x) {
         const long double tiny = 0x1p-16382L;
         return tiny * tiny;  // +0, raising underflow and inexact
     }
-    if (x >= kFastLow) {
-        int scale;
-        const Pair y = FastExp(x, &scale);
-        if (RoundsSurely(y, 2.0L * kExpFastError)) {
-            // Next to the overflow bound scale can be 16384 (with y < 1),
-            // beyond the largest power of two.
-            if (scale > 16383) return (y.hi * 2.0L) * Pow2(scale - 1);
-            return y.hi * Pow2(scale);
-        }
-    }
-    return AccurateExp(x).value;
+    return AccurateExp(x).value;  // subnormal results
 }

@@ -10,6 +10,7 @@
 #include "solver/elementary.hpp"
 #include "solver/elementary_bits.hpp"
 #include "solver/elementary_internal.hpp"
+#include "solver/elementary_memo.hpp"
 #include "solver/elementary_tables.hpp"
 
 namespace elementary {
@@ -167,6 +168,11 @@ FastApprox FastSinCos(long double x, bool cosine) {
 }
 
 long double SinCos(long double x, bool cosine) {
+    thread_local Memo<2> sinMemo = EmptyMemo<2>();
+    thread_local Memo<2> cosMemo = EmptyMemo<2>();
+    Memo<2>& memo = cosine ? cosMemo : sinMemo;
+    long double v;
+    if (memo.Find(x, &v)) return v;
     const ExtBits b = BitsOf(x);
     const int biased = b.signExp & kExpMask;
     if (biased == kExpMask) return x - x;  // inf: invalid, NaN; NaN propagates
@@ -177,8 +183,12 @@ long double SinCos(long double x, bool cosine) {
         return cosine ? 1.0L : x;
     }
     const FastApprox f = FastSinCos(x, cosine);
-    if (f.ok && RoundsSurely(f.value, 2.0L * kTrigFastError)) return f.value.hi;
-    return AccurateSinCos(x, cosine).value;
+    if (f.ok && RoundsSurely(f.value, 2.0L * kTrigFastError))
+        v = f.value.hi;
+    else
+        v = AccurateSinCos(x, cosine).value;
+    memo.Put(x, v);  // |x| >= 2^-32 here: no zero
+    return v;
 }
 
 }  // namespace

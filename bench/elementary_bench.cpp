@@ -1,0 +1,110 @@
+// Cost per call of our ExtExp, ExtSin, ExtCos against the C library's expl,
+// sinl, cosl, on the arguments the program's run evaluates (sin and cos at
+// the 401 time levels; exp at the model's exponents over the grid and the
+// time levels), and on wider ranges.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "bench/libc_elementary.hpp"
+#include "solver/constants.hpp"
+#include "solver/elementary.hpp"
+#include "solver/grid.hpp"
+#include "solver/model.hpp"
+
+namespace {
+
+// The time levels t_k of the run.
+const std::vector<long double>& TimeArguments() {
+    static const std::vector<long double> args = [] {
+        std::vector<long double> v;
+        for (int k = StartLevel; k <= EndLevel; ++k) v.push_back(LevelTime(k));
+        return v;
+    }();
+    return args;
+}
+
+// The arguments of exp in the run: S = sin t + x + y (extended), 2S, and S
+// rounded to double, over the grid and every fourth time level.
+const std::vector<long double>& ExpArguments() {
+    static const std::vector<long double> args = [] {
+        using Model = ParabolicModel<ExtElementary>;
+        std::vector<long double> v;
+        for (int k = StartLevel; k <= EndLevel; k += 4) {
+            const double t = LevelTime(k);
+            for (int i = 0; i < GridSize; ++i)
+                for (int j = 0; j < GridSize; ++j) {
+                    const double x = NodeCoordinate(i), y = NodeCoordinate(j);
+                    const long double s = Model::ExponentExtended(x, y, t);
+                    v.push_back(s);
+                    v.push_back(s * 2.0L);
+                    v.push_back(Model::Exponent(x, y, t));
+                }
+        }
+        std::shuffle(v.begin(), v.end(), std::mt19937_64(1));
+        return v;
+    }();
+    return args;
+}
+
+std::vector<long double> Uniform(long double lo, long double hi) {
+    std::mt19937_64 rng(2);
+    std::vector<long double> v(4096);
+    for (long double& x : v) x = lo + (hi - lo) * (static_cast<long double>(rng()) * 0x1p-64L);
+    return v;
+}
+
+template <long double (*F)(long double)>
+void Run(benchmark::State& state, const std::vector<long double>& args) {
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(F(args[i]));
+        if (++i == args.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+long double OurExp(long double x) { return ExtExp(x); }
+long double OurSin(long double x) { return ExtSin(x); }
+long double OurCos(long double x) { return ExtCos(x); }
+long double LibcExp(long double x) { return LibcElementary::Exp(x); }
+long double LibcSin(long double x) { return LibcElementary::Sin(x); }
+long double LibcCos(long double x) { return LibcElementary::Cos(x); }
+
+void BM_RunExp_Ours(benchmark::State& s) { Run<OurExp>(s, ExpArguments()); }
+void BM_RunExp_Libc(benchmark::State& s) { Run<LibcExp>(s, ExpArguments()); }
+void BM_RunSin_Ours(benchmark::State& s) { Run<OurSin>(s, TimeArguments()); }
+void BM_RunSin_Libc(benchmark::State& s) { Run<LibcSin>(s, TimeArguments()); }
+void BM_RunCos_Ours(benchmark::State& s) { Run<OurCos>(s, TimeArguments()); }
+void BM_RunCos_Libc(benchmark::State& s) { Run<LibcCos>(s, TimeArguments()); }
+
+const std::vector<long double> kExpWide = Uniform(-11000.0L, 11000.0L);
+const std::vector<long double> kTrigWide = Uniform(-1.0e4L, 1.0e4L);
+const std::vector<long double> kTrigHuge = Uniform(1.0e6L, 1.0e18L);
+void BM_WideExp_Ours(benchmark::State& s) { Run<OurExp>(s, kExpWide); }
+void BM_WideExp_Libc(benchmark::State& s) { Run<LibcExp>(s, kExpWide); }
+void BM_WideSin_Ours(benchmark::State& s) { Run<OurSin>(s, kTrigWide); }
+void BM_WideSin_Libc(benchmark::State& s) { Run<LibcSin>(s, kTrigWide); }
+void BM_HugeSin_Ours(benchmark::State& s) { Run<OurSin>(s, kTrigHuge); }
+void BM_HugeSin_Libc(benchmark::State& s) { Run<LibcSin>(s, kTrigHuge); }
+
+}  // namespace
+
+BENCHMARK(BM_RunExp_Ours);
+BENCHMARK(BM_RunExp_Libc);
+BENCHMARK(BM_RunSin_Ours);
+BENCHMARK(BM_RunSin_Libc);
+BENCHMARK(BM_RunCos_Ours);
+BENCHMARK(BM_RunCos_Libc);
+BENCHMARK(BM_WideExp_Ours);
+BENCHMARK(BM_WideExp_Libc);
+BENCHMARK(BM_WideSin_Ours);
+BENCHMARK(BM_WideSin_Libc);
+BENCHMARK(BM_HugeSin_Ours);
+BENCHMARK(BM_HugeSin_Libc);
+
+BENCHMARK_MAIN();
