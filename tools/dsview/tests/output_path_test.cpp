@@ -21,11 +21,14 @@ TEST(OutputPath, UnwritableOutputsAreReported) {
         const char* reason;
     };
     const std::string missing = (dir / "no-such-dir" / "out").string();
-    const std::vector<Target> targets = {
+    std::vector<Target> targets = {
         {missing, missing, "No such file or directory"},
         {(dir / "taken").string(), (dir / "taken").string(), "Is a directory"},
-        {"/dev/full", "/dev/full", "No space left on device"},
     };
+    // A device that is always full: the failure comes at the write, not the
+    // open. Only where it exists (writing there would otherwise make a file).
+    if (std::filesystem::is_character_file("/dev/full"))
+        targets.push_back({"/dev/full", "/dev/full", "No space left on device"});
     const std::vector<std::vector<std::string>> commands = {
         {"export", file, "--format", "npy", "-o"},
         {"export", file, "--format", "csv", "-o"},
@@ -43,7 +46,6 @@ TEST(OutputPath, UnwritableOutputsAreReported) {
             EXPECT_EQ(lines[0].rfind("dsview: " + target.reported + ": cannot ", 0), 0u) << lines[0];
             EXPECT_NE(lines[0].find(target.reason), std::string::npos) << lines[0];
         }
-    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 
     // The VTK series fails at its first record file, and names it.
     const auto vtk = RunDsview({"export", file, "--format", "vtk", "-o", missing + ".pvd"});
