@@ -54,7 +54,9 @@ constexpr std::uint8_t TrapCodeFor(const FaultFacts& fault) {
             return 216;  // access violation
         case SIGILL:
             return fault.code == ILL_PRVOPC || fault.code == ILL_PRVREG ? 218 : 255;
-        default:  // SIGBUS: in-page error or misalignment, no code of its own
+        case SIGBUS:  // a bad memory access, like an access violation
+            return 216;
+        default:
             return 255;
     }
 }

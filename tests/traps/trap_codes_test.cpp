@@ -40,8 +40,8 @@ TEST(TrapCodes, MemoryAndInstructionFaults) {
     EXPECT_EQ(Code(SIGILL, ILL_PRVOPC), 218);
     EXPECT_EQ(Code(SIGILL, ILL_PRVREG), 218);
     EXPECT_EQ(Code(SIGILL, ILL_ILLOPN), 255);
-    EXPECT_EQ(Code(SIGBUS, BUS_ADRERR), 255);
-    EXPECT_EQ(Code(SIGBUS, BUS_ADRALN), 255);
+    EXPECT_EQ(Code(SIGBUS, BUS_ADRERR), 216);
+    EXPECT_EQ(Code(SIGBUS, BUS_ADRALN), 216);
 }
 
 TEST(TrapCodes, AnythingElseGives255) {
