@@ -35,10 +35,7 @@ void GeneralHelp(std::ostream& out) {
 }
 
 int Run(int argc, char** argv) {
-    if (argc < 2) {
-        GeneralHelp(std::cerr);
-        return ExitUsage;
-    }
+    if (argc < 2) throw UsageError("no command given: usage: dsview COMMAND FILE [options] (see 'dsview --help')");
     const std::string name = argv[1];
     if (name == "--help" || name == "-h" || name == "help") {
         GeneralHelp(std::cout);

@@ -57,7 +57,7 @@ TEST(CommandLine, WrongUseExitsTwoWithOneLine) {
 
     const auto bare = RunDsview({});
     EXPECT_EQ(bare.exitCode, 2);
-    EXPECT_EQ(bare.err.rfind("usage: dsview COMMAND", 0), 0u);
+    EXPECT_EQ(bare.err, "dsview: no command given: usage: dsview COMMAND FILE [options] (see 'dsview --help')\n");
 }
 
 TEST(CommandLine, OptionSpellings) {
