@@ -8,14 +8,22 @@
 
 namespace elementary {
 
-// 1/n!, rounded, n = 0 .. 15.
+// 1/n!, rounded, n = 0 .. 15: to 64 bits, and to 53 for the terms that need
+// no more (a double loads in one step on the x87; the arithmetic stays
+// extended).
 inline constexpr int kInvFactorialCount = 16;
 extern const long double kInvFactorial[kInvFactorialCount];
+extern const double kInvFactorialD[kInvFactorialCount];
+
+// Pieces of at most 53 significant bits are stored as double: exact, and
+// quicker for the x87 to load than a long double.
 
 struct ExpConstants {
-    // ln2/256 = c1 + c2a + c2b + c3 to about 2^-177. c1 has 41 significant
-    // bits and c2a, c2b 32 each, so k*c1, k*c2a, k*c2b are exact for |k| < 2^23.
-    long double c1, c2a, c2b, c3;
+    // ln2/256 = c1 + c2a + c2b + c3 to about 2^-168. c1 has 41 significant
+    // bits (last at 2^-49), c2a 23 (last at 2^-72), c2b 32, so k*c1, k*c2a,
+    // k*c2b are exact for |k| < 2^23.
+    double c1, c2a, c2b;
+    double c3;  // rounded to 53 bits
     long double invLn2Over256;  // 256/ln2, rounded
     long double overflowBound;  // largest x with exp(x) rounding to a finite value
     long double zeroBound;      // largest x with exp(x) rounding to +0
@@ -23,25 +31,27 @@ struct ExpConstants {
 
 // 2^(j/256) = hi1 + hi2 + lo. hi1 + hi2 is 2^(j/256) rounded to 64 bits, cut
 // into pieces of at most 32 significant bits each, so that their products
-// with a 32-bit number are exact; lo is the rounded remainder (|error| below
-// 2^-128 relative).
+// with a 32-bit number are exact; lo is the remainder rounded to 53 bits
+// (|error| below 2^-117 relative).
 struct ExpTableEntry {
-    long double hi1, hi2, lo;
+    double hi1, hi2, lo;
 };
 
 struct TrigConstants {
     // pi/2 = p1 + p2a + p2b + p3 to about 2^-175. p1 has 48 significant bits
     // and p2a, p2b 32 each, so k*p1, k*p2a, k*p2b are exact for k < 2^16.
-    long double p1, p2a, p2b, p3;
+    double p1, p2a, p2b;
+    long double p3;
     long double twoOverPi;    // 2/pi, rounded
     long double piOver4Down;  // pi/4 rounded down
 };
 
 // sin(j/256) and cos(j/256), each as two 32-bit pieces of the 64-bit rounded
-// value plus the rounded remainder.
+// value plus the remainder rounded to 53 bits (|error| below 2^-117
+// relative).
 struct TrigTableEntry {
-    long double sinHi1, sinHi2, sinLo;
-    long double cosHi1, cosHi2, cosLo;
+    double sinHi1, sinHi2, sinLo;
+    double cosHi1, cosHi2, cosLo;
 };
 
 inline constexpr int kTrigTableSize = 203;  // j = 0 .. 202 covers [0, pi/4 + 2^-9]

@@ -34,6 +34,7 @@ constexpr long double kTinyReduced = 0x1p-60L;
 // below 2^-93 |r|. Total below 2^-87 relative.
 Pair SinPoly(long double rh, long double rl) {
     const long double* f = kInvFactorial;
+    const double* g = kInvFactorialD;  // 53 bits where the term allows
     const Pair rs = Split(rh, kSplit48);
     const long double d = rs.lo + rl;
     const long double r1cube = rs.hi * rs.hi * rs.hi;
@@ -42,7 +43,7 @@ Pair SinPoly(long double rh, long double rl) {
     const long double c3 = d * (3.0L * rs.hi * (rs.hi + d) + d * d);
     const long double z = rh * rh;
     const long double p5 =
-        rh * z * z * (f[5] - z * (f[7] - z * (f[9] - z * (f[11] - z * f[13]))));
+        rh * z * z * (f[5] - z * (g[7] - z * (g[9] - z * (g[11] - z * g[13]))));
     const Pair s = FastTwoSum(rh, -q);
     const long double low = s.lo + ((rl - (rem + c3) * f[3]) + p5);
     return FastTwoSum(s.hi, low);
@@ -54,11 +55,12 @@ Pair SinPoly(long double rh, long double rl) {
 // relative error below 2^-61. Total below 2^-85.5.
 Pair CosPoly(long double rh, long double rl) {
     const long double* f = kInvFactorial;
+    const double* g = kInvFactorialD;  // 53 bits where the term allows
     const Pair rs = Split(rh, kSplit48);
     const long double d = rs.lo + rl;
     const long double half = (rs.hi * rs.hi) * 0.5L;
     const long double z = rh * rh;
-    const long double p4 = z * z * (f[4] - z * (f[6] - z * (f[8] - z * (f[10] - z * f[12]))));
+    const long double p4 = z * z * (f[4] - z * (g[6] - z * (g[8] - z * (g[10] - z * g[12]))));
     const Pair c = FastTwoSum(1.0L, -half);
     const long double low = c.lo + (p4 - (d * (2.0L * rs.hi + d)) * 0.5L);
     return FastTwoSum(c.hi, low);
@@ -73,9 +75,11 @@ Pair CosPoly(long double rh, long double rl) {
 // the result (sin: >= 2^-5.1 with sin a / result <= 1.07; cos: >= 0.7):
 // (sin b - b) term below 2^-86.5 (cubic rounded with relative error 2^-62),
 // crest term below 2^-97, the low sum (below 2^-29) below 2^-88, table
-// entries below 2^-128. Total below 2^-85.5.
+// entries below 2^-117; coefficients rounded to 53 bits below 2^-93. Total
+// below 2^-85.5.
 Pair SinCosTable(long double rh, long double rl, bool cosine) {
     const long double* f = kInvFactorial;
+    const double* g = kInvFactorialD;  // 53 bits where the term allows
     const long double shifted = rh * 256.0L + kShifter;
     const long double jr = shifted - kShifter;
     const int j = static_cast<int>(IntegerOfShifted(shifted));
@@ -84,29 +88,32 @@ Pair SinCosTable(long double rh, long double rl, bool cosine) {
     const Pair b16 = Split(b, kSplit48);
     const long double b1sq = b16.hi * b16.hi;
     const long double z = b * b;
-    const long double crest = z * z * (f[4] - z * (f[6] - z * f[8])) -
+    const long double crest = z * z * (g[4] - z * (g[6] - z * g[8])) -
                               ((b16.lo * (2.0L * b16.hi + b16.lo)) * 0.5L + b * rl);
-    const long double sinbRest = -(b * z) * (f[3] - z * (f[5] - z * f[7])) - (z * rl) * 0.5L;
+    const long double sinbRest = -(b * z) * (f[3] - z * (g[5] - z * g[7])) - (z * rl) * 0.5L;
     const long double cm1 = -z * 0.5L;
-    const long double sh = e.sinHi1 + e.sinHi2;
-    const long double ch = e.cosHi1 + e.cosHi2;
+    // The table's doubles, converted exactly.
+    const long double s1p = e.sinHi1, s2p = e.sinHi2, sl = e.sinLo;
+    const long double c1p = e.cosHi1, c2p = e.cosHi2, cl = e.cosLo;
+    const long double sh = s1p + s2p;
+    const long double ch = c1p + c2p;
     if (!cosine) {
         // sin a + cos a B - sin a B1^2/2 + [sin a (crest) + cos a (rl + sin b - b) + ...]
-        const Pair p = TwoProdSplit(ch, e.cosHi1, e.cosHi2, b);
+        const Pair p = TwoProdSplit(ch, c1p, c2p, b);
         const Pair s1 = FastTwoSum(sh, p.hi);
-        const Pair s2 = FastTwoSum(s1.hi, -((e.sinHi1 * b1sq) * 0.5L));
+        const Pair s2 = FastTwoSum(s1.hi, -((s1p * b1sq) * 0.5L));
         const long double low =
-            s1.lo + s2.lo + p.lo - (e.sinHi2 * b1sq) * 0.5L +
-            (e.sinLo + (ch * rl + sh * crest + e.sinLo * cm1 + ch * sinbRest + e.cosLo * b));
+            s1.lo + s2.lo + p.lo - (s2p * b1sq) * 0.5L +
+            (sl + (ch * rl + sh * crest + sl * cm1 + ch * sinbRest + cl * b));
         return FastTwoSum(s2.hi, low);
     }
     // cos a - sin a B - cos a B1^2/2 + [cos a (crest) - sin a (rl + sin b - b) + ...]
-    const Pair p = TwoProdSplit(sh, e.sinHi1, e.sinHi2, b);
+    const Pair p = TwoProdSplit(sh, s1p, s2p, b);
     const Pair s1 = FastTwoSum(ch, -p.hi);
-    const Pair s2 = FastTwoSum(s1.hi, -((e.cosHi1 * b1sq) * 0.5L));
+    const Pair s2 = FastTwoSum(s1.hi, -((c1p * b1sq) * 0.5L));
     const long double low =
-        s1.lo + s2.lo - p.lo - (e.cosHi2 * b1sq) * 0.5L +
-        (e.cosLo + (ch * crest - sh * rl + e.cosLo * cm1 - sh * sinbRest - e.sinLo * b));
+        s1.lo + s2.lo - p.lo - (c2p * b1sq) * 0.5L +
+        (cl + (ch * crest - sh * rl + cl * cm1 - sh * sinbRest - sl * b));
     return FastTwoSum(s2.hi, low);
 }
 

@@ -7,6 +7,7 @@
 
 #include <mpfr.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,14 @@ std::string Hex(long double v) {
     return buf;
 }
 
+// A double as an exact hex literal.
+std::string HexD(double v) {
+    if (v == 0) return std::signbit(v) ? "-0.0" : "0.0";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%a", v);
+    return buf;
+}
+
 // v rounded (or truncated) to `bits` significant bits, as a long double.
 long double Round(const mpfr_t v, int bits, mpfr_rnd_t mode) {
     mpfr_t t;
@@ -42,17 +51,16 @@ long double Round(const mpfr_t v, int bits, mpfr_rnd_t mode) {
     return r;
 }
 
-// Splits v into `n` pieces: the first `firstBits` significant bits, then
-// pieces of `restBits` bits each (all truncated), the last piece rounded to
-// 64 bits.
-void Pieces(const mpfr_t v, int firstBits, int restBits, int n, long double* out) {
+// Splits v into `n` pieces of bits[i] significant bits each (truncated), the
+// last piece rounded to its bits[n-1].
+void Pieces(const mpfr_t v, const int* bits, int n, long double* out) {
     mpfr_t rem, p;
     mpfr_init2(rem, kWork);
     mpfr_init2(p, kWork);
     mpfr_set(rem, v, MPFR_RNDN);
     for (int i = 0; i < n; ++i) {
         const bool last = i + 1 == n;
-        out[i] = last ? Round(rem, 64, MPFR_RNDN) : Round(rem, i == 0 ? firstBits : restBits, MPFR_RNDZ);
+        out[i] = Round(rem, bits[i], last ? MPFR_RNDN : MPFR_RNDZ);
         mpfr_set_ld(p, out[i], MPFR_RNDN);
         mpfr_sub(rem, rem, p, MPFR_RNDN);
     }
@@ -60,7 +68,7 @@ void Pieces(const mpfr_t v, int firstBits, int restBits, int n, long double* out
     mpfr_clear(p);
 }
 
-// Hi/lo pair of v: hi = RN64(v), lo = RN64(v - hi); hi is printed as two
+// Hi/lo pair of v: hi = RN64(v), lo = RN53(v - hi); hi is printed as two
 // pieces of at most 32 significant bits each: hi rounded to 32 bits and the
 // (exact) difference, as a Veltkamp split would give, so that products of a
 // piece with a 32-bit number are exact.
@@ -71,7 +79,7 @@ void Pair(const mpfr_t v, long double* h1, long double* h2, long double* lo) {
     const long double hi = mpfr_get_ld(v, MPFR_RNDN);
     mpfr_set_ld(p, hi, MPFR_RNDN);
     mpfr_sub(rem, v, p, MPFR_RNDN);
-    *lo = mpfr_get_ld(rem, MPFR_RNDN);
+    *lo = mpfr_get_d(rem, MPFR_RNDN);
     *h1 = Round(p, 32, MPFR_RNDN);
     *h2 = hi - *h1;
     mpfr_clear(rem);
@@ -115,15 +123,23 @@ int main() {
         std::printf("    %s,  // 1/%d!\n", Hex(mpfr_get_ld(b, MPFR_RNDN)).c_str(), n);
     }
     std::printf("};\n\n");
+    std::printf("const double kInvFactorialD[kInvFactorialCount] = {\n");
+    for (int n = 0; n < 16; ++n) {
+        mpfr_fac_ui(b, n, MPFR_RNDN);
+        mpfr_ui_div(b, 1, b, MPFR_RNDN);
+        std::printf("    %s,  // 1/%d!\n", HexD(mpfr_get_d(b, MPFR_RNDN)).c_str(), n);
+    }
+    std::printf("};\n\n");
 
     // ---- exp
     mpfr_const_log2(a, MPFR_RNDN);
     mpfr_div_ui(a, a, 256, MPFR_RNDN);
     long double ln2p[4];
-    Pieces(a, 41, 32, 4, ln2p);
-    std::printf("// ln2/256 = C1 + C2a + C2b + C3: 41, 32, 32 bits (truncated), then rounded.\n");
-    std::printf("const ExpConstants kExp = {\n    %s,\n    %s,\n    %s,\n    %s,\n", Hex(ln2p[0]).c_str(),
-                Hex(ln2p[1]).c_str(), Hex(ln2p[2]).c_str(), Hex(ln2p[3]).c_str());
+    const int ln2Bits[] = {41, 23, 32, 53};
+    Pieces(a, ln2Bits, 4, ln2p);
+    std::printf("// ln2/256 = C1 + C2a + C2b + C3: 41, 23, 32 bits (truncated), then rounded to 53.\n");
+    std::printf("const ExpConstants kExp = {\n    %s,\n    %s,\n    %s,\n    %s,\n", HexD(ln2p[0]).c_str(),
+                HexD(ln2p[1]).c_str(), HexD(ln2p[2]).c_str(), HexD(ln2p[3]).c_str());
     mpfr_ui_div(b, 1, a, MPFR_RNDN);
     std::printf("    %s,  // 256/ln2\n", Hex(mpfr_get_ld(b, MPFR_RNDN)).c_str());
     // Overflow threshold: largest x with RN(exp x) finite; zero threshold:
@@ -147,7 +163,7 @@ int main() {
         mpfr_exp2(b, b, MPFR_RNDN);
         long double h1, h2, lo;
         Pair(b, &h1, &h2, &lo);
-        std::printf("    {%s, %s, %s},\n", Hex(h1).c_str(), Hex(h2).c_str(), Hex(lo).c_str());
+        std::printf("    {%s, %s, %s},\n", HexD(h1).c_str(), HexD(h2).c_str(), HexD(lo).c_str());
     }
     std::printf("};\n\n");
 
@@ -155,10 +171,11 @@ int main() {
     mpfr_const_pi(a, MPFR_RNDN);
     mpfr_div_2ui(a, a, 1, MPFR_RNDN);
     long double pio2p[4];
-    Pieces(a, 48, 32, 4, pio2p);
+    const int pio2Bits[] = {48, 32, 32, 64};
+    Pieces(a, pio2Bits, 4, pio2p);
     std::printf("// pi/2 = P1 + P2a + P2b + P3: 48, 32, 32 bits (truncated), then rounded.\n");
-    std::printf("const TrigConstants kTrig = {\n    %s,\n    %s,\n    %s,\n    %s,\n", Hex(pio2p[0]).c_str(),
-                Hex(pio2p[1]).c_str(), Hex(pio2p[2]).c_str(), Hex(pio2p[3]).c_str());
+    std::printf("const TrigConstants kTrig = {\n    %s,\n    %s,\n    %s,\n    %s,\n", HexD(pio2p[0]).c_str(),
+                HexD(pio2p[1]).c_str(), HexD(pio2p[2]).c_str(), Hex(pio2p[3]).c_str());
     mpfr_ui_div(b, 2, a, MPFR_RNDN);
     mpfr_div_2ui(b, b, 1, MPFR_RNDN);
     std::printf("    %s,  // 2/pi\n", Hex(mpfr_get_ld(b, MPFR_RNDN)).c_str());
@@ -173,8 +190,8 @@ int main() {
         long double s1, s2, sl, c1, c2, cl;
         Pair(b, &s1, &s2, &sl);
         Pair(c, &c1, &c2, &cl);
-        std::printf("    {%s, %s, %s,\n     %s, %s, %s},\n", Hex(s1).c_str(), Hex(s2).c_str(), Hex(sl).c_str(),
-                    Hex(c1).c_str(), Hex(c2).c_str(), Hex(cl).c_str());
+        std::printf("    {%s, %s, %s,\n     %s, %s, %s},\n", HexD(s1).c_str(), HexD(s2).c_str(), HexD(sl).c_str(),
+                    HexD(c1).c_str(), HexD(c2).c_str(), HexD(cl).c_str());
     }
     std::printf("};\n\n");
 
