@@ -102,6 +102,7 @@ void Words(const mpfr_t v, int n) {
         std::printf("0x%08lxu,%s", word, i == n ? "\n" : (i % 6 == 5) ? "\n    " : " ");
         mpfr_clear(w);
     }
+    mpfr_clear(t);
 }
 
 }  // namespace
