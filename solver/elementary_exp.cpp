@@ -2,8 +2,9 @@
 // evaluation in double-extended arithmetic, a rounding test, and the accurate
 // path of elementary_accurate.cpp where the test cannot decide).
 //
-// Fast path: x = (256 m + j) ln2/256 + r, |r| <= ln2/512 (plus 2^-90), and
-// exp(x) = 2^m * 2^(j/256) * exp(r), with 2^(j/256) from a table of pairs.
+// Fast path: x = (256 m + j) ln2/256 + r, |r| < 2^-9.5 (ln2/512 and the
+// rounding of k), and exp(x) = 2^m * 2^(j/256) * exp(r), with 2^(j/256) from
+// a table of three pieces.
 
 #include <cmath>
 
@@ -93,9 +94,10 @@ FastApprox ExpFastApprox(long double x) {
 
 long double ExtExp(long double x) {
     using namespace elementary;
-    thread_local Memo<4> memo = EmptyMemo<4>();
+    static constinit Memo<256> memo;
+    const ExtBits b = BitsOf(x);
     long double v;
-    if (memo.Find(x, &v)) return v;
+    if (memo.Find(b, &v)) return v;
     // Quiet comparisons: false for NaN, raising nothing.
     if (std::isgreaterequal(x, kFastLow) && std::islessequal(x, kExp.overflowBound)) {
         int scale;
@@ -107,10 +109,9 @@ long double ExtExp(long double x) {
         } else {
             v = AccurateExp(x).value;
         }
-        memo.Put(x, v);
+        memo.Put(b, v);
         return v;
     }
-    const ExtBits b = BitsOf(x);
     if ((b.signExp & kExpMask) == kExpMask) {
         // NaN: propagate (a signaling NaN raises invalid); -inf -> +0; +inf -> +inf.
         if ((b.mantissa << 1) != 0) return x + x;

@@ -1,46 +1,72 @@
 #pragma once
 
-// The last few arguments of a function with their results. The program
+// A memo of recent arguments of a function with their results. The program
 // evaluates sine and cosine at one time level thousands of times in a row,
-// and exp at three arguments per grid node several times each; a hit returns
-// the stored result, the same bits a new evaluation would give. Each thread
-// has its own memo (static storage, nothing allocated).
+// and exp at some 160 distinct arguments per time level, each many times (the
+// run makes 1.2 million calls of exp at 64 thousand arguments; with 256 sets
+// it computes exp about 105 thousand times). A hit returns the stored result:
+// the same bits a new evaluation gives.
 //
-// Keys are compared with == (a quiet comparison: NaN, the initial key,
-// matches nothing and raises nothing). +0 and -0 compare equal, so callers
-// store only arguments at which both zeros would give the same result.
+// N sets of two entries, the more recently stored first; keyed by the
+// argument's 80 bits (so +0 and -0 are different keys, and a NaN is never
+// stored). Static storage, no allocation: the functions are for one thread at
+// a time, as the program runs them.
+
+#include <cstdint>
+
+#include "solver/elementary_bits.hpp"
 
 namespace elementary {
 
 template <int N>
-struct Memo {
-    long double arg[N];
-    long double value[N];
-    int next;
+class Memo {
+    static_assert(N > 0 && (N & (N - 1)) == 0, "N must be a power of two");
 
-    bool Find(long double x, long double* v) const {
-        for (int i = 0; i < N; ++i) {
-            if (arg[i] == x) {
-                *v = value[i];
+public:
+    // Empty: every key a pseudo-infinity (exponent all ones, integer bit
+    // clear), which no argument's bits equal.
+    constexpr Memo() : sets_() {
+        for (Entry (&set)[2] : sets_) {
+            for (Entry& e : set) {
+                e.mantissa = 0;
+                e.signExp = kExpMask;
+                e.value = 0.0L;
+            }
+        }
+    }
+
+    bool Find(const ExtBits& key, long double* value) const {
+        const Entry(&set)[2] = sets_[Slot(key)];
+        for (const Entry& e : set) {
+            if (e.mantissa == key.mantissa && e.signExp == key.signExp) {
+                *value = e.value;
                 return true;
             }
         }
         return false;
     }
 
-    void Put(long double x, long double v) {
-        arg[next] = x;
-        value[next] = v;
-        next = next + 1 == N ? 0 : next + 1;
+    void Put(const ExtBits& key, long double value) {
+        Entry(&set)[2] = sets_[Slot(key)];
+        set[1] = set[0];
+        set[0].mantissa = key.mantissa;
+        set[0].signExp = key.signExp;
+        set[0].value = value;
     }
-};
 
-template <int N>
-constexpr Memo<N> EmptyMemo() {
-    Memo<N> m{};
-    for (int i = 0; i < N; ++i) m.arg[i] = __builtin_nanl("");
-    m.next = 0;
-    return m;
-}
+private:
+    struct Entry {
+        uint64_t mantissa;
+        uint16_t signExp;
+        long double value;
+    };
+
+    static unsigned Slot(const ExtBits& key) {
+        const uint64_t h = (key.mantissa ^ key.signExp) * 0x9e3779b97f4a7c15ull;
+        return static_cast<unsigned>(h >> 40) & (N - 1);
+    }
+
+    Entry sets_[N][2];
+};
 
 }  // namespace elementary

@@ -175,12 +175,12 @@ FastApprox FastSinCos(long double x, bool cosine) {
 }
 
 long double SinCos(long double x, bool cosine) {
-    thread_local Memo<2> sinMemo = EmptyMemo<2>();
-    thread_local Memo<2> cosMemo = EmptyMemo<2>();
-    Memo<2>& memo = cosine ? cosMemo : sinMemo;
-    long double v;
-    if (memo.Find(x, &v)) return v;
+    static constinit Memo<4> sinMemo;
+    static constinit Memo<4> cosMemo;
+    Memo<4>& memo = cosine ? cosMemo : sinMemo;
     const ExtBits b = BitsOf(x);
+    long double v;
+    if (memo.Find(b, &v)) return v;
     const int biased = b.signExp & kExpMask;
     if (biased == kExpMask) return x - x;  // inf: invalid, NaN; NaN propagates
     if (biased >= kExpBias + 63) return 0.0L;  // |x| >= 2^63
@@ -194,7 +194,7 @@ long double SinCos(long double x, bool cosine) {
         v = f.value.hi;
     else
         v = AccurateSinCos(x, cosine).value;
-    memo.Put(x, v);  // |x| >= 2^-32 here: no zero
+    memo.Put(b, v);
     return v;
 }
 
