@@ -1,7 +1,9 @@
 // Cost per call of our ExtExp, ExtSin, ExtCos against the C library's expl,
 // sinl, cosl, on the arguments the program's run evaluates (sin and cos at
 // the 401 time levels; exp at the model's exponents over the grid and the
-// time levels), and on wider ranges.
+// time levels), and on wider ranges. Each list holds distinct arguments in
+// an order that defeats the memo, so every call of ours evaluates; the
+// memo's effect shows in whole runs (compare_runs.sh).
 
 #include <benchmark/benchmark.h>
 
@@ -29,7 +31,7 @@ const std::vector<long double>& TimeArguments() {
 }
 
 // The arguments of exp in the run: S = sin t + x + y (extended), 2S, and S
-// rounded to double, over the grid and every fourth time level.
+// rounded to double, over the grid and every fourth time level; distinct.
 const std::vector<long double>& ExpArguments() {
     static const std::vector<long double> args = [] {
         using Model = ParabolicModel<ExtElementary>;
@@ -45,6 +47,8 @@ const std::vector<long double>& ExpArguments() {
                     v.push_back(Model::Exponent(x, y, t));
                 }
         }
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
         std::shuffle(v.begin(), v.end(), std::mt19937_64(1));
         return v;
     }();
