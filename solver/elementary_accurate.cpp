@@ -13,6 +13,11 @@
 // that close: the hardest cases for a 64-bit significand need of the order of
 // 64 + 70 bits. Should it ever happen, `decided` reports it and the nearest of
 // the two candidates by the 288-bit value is returned.
+//
+// The reduction keeps 288 bits after the point of x*2/pi; the closest an
+// extended number below 2^63 comes to a multiple of pi/2 is about 2^-68 (the
+// test ClosestToMultiplesOfPiOver2 walks the continued fractions), so r keeps
+// more than 200 significant bits.
 
 #include <cstdint>
 
