@@ -60,6 +60,40 @@ TEST(TrigFastPath, ErrorWithinTheRoundingTestsBound) {
     RecordProperty("worst_log2_error", std::to_string(worst));
 }
 
+// Arguments whose fast evaluation lies too close to a midpoint for the
+// rounding test (about one in 2^21 for exp, 2^18 for sin and cos): searched
+// for, then the public functions, which hand them to the accurate path, must
+// give MPFR's results.
+TEST(AccuratePath, TakesOverWhereTheRoundingTestCannotDecide) {
+    std::mt19937_64 rng(26);
+    int found[3] = {};
+    for (long i = 0; i < 24000000 && (found[0] < 6 || found[1] < 6 || found[2] < 6); ++i) {
+        const long double x = (i % 2) ? RandomIn(rng, 1.5L, 6.2L) : RandomIn(rng, -700.0L, 700.0L);
+        if (found[0] < 6) {
+            const elementary::FastApprox f = elementary::ExpFastApprox(x);
+            if (!elementary::RoundsSurely(f.value, 2.0L * elementary::kExpFastError)) {
+                ++found[0];
+                EXPECT_TRUE(SameBits(ExtExp(x), MpfrRounded(Fn::Exp, x))) << "exp(" << Hex(x) << ")";
+            }
+        }
+        if (i % 4 == 0) {
+            for (int c = 0; c < 2; ++c) {
+                if (found[1 + c] >= 6) continue;
+                const long double t = x * 0x1p-6L;
+                const elementary::FastApprox f = elementary::TrigFastApprox(t, c == 1);
+                if (f.ok && !elementary::RoundsSurely(f.value, 2.0L * elementary::kTrigFastError)) {
+                    ++found[1 + c];
+                    const Fn fn = c ? Fn::Cos : Fn::Sin;
+                    EXPECT_TRUE(SameBits(Ours(fn, t), MpfrRounded(fn, t))) << Name(fn) << "(" << Hex(t) << ")";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(found[0], 6);
+    EXPECT_EQ(found[1], 6);
+    EXPECT_EQ(found[2], 6);
+}
+
 TEST(AccuratePath, ExpAloneIsCorrectlyRounded) {
     std::mt19937_64 rng(23);
     long mismatches = 0, undecided = 0;
