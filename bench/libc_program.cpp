@@ -1,6 +1,6 @@
 // The program built on the C library's expl, sinl and cosl: the same run
 // entry and model as hopscotch, for timing whole runs side by side
-// (bench/compare_runs.sh). Not part of the program.
+// (bench/compare_runs.sh). Not in the program.
 
 #include "app/run.hpp"
 #include "bench/libc_elementary.hpp"

@@ -3,7 +3,7 @@
 // uint64_t, no 128-bit integers), so it computes the same on x86-64 and i686.
 //
 // A fixed-point number has kLimbs limbs, most significant first: limb 0 is
-// the integer part and limbs 1..9 hold 288 fraction bits. Products and
+// the units limb and limbs 1..9 hold 288 fraction bits. Products and
 // quotients truncate; each truncation errs by less than 2^-284. The Taylor
 // series below sum at most 64 terms, so exp, sin and cos of the reduced
 // argument come out with absolute error below 2^-276, and the rounding to the
@@ -82,7 +82,7 @@ void SubFrom(Fixed& a, const Fixed& b) {
 }
 
 // a * b truncated to 288 fraction bits (error below 2^-284); the integer
-// part of the product must fit in 32 bits.
+// digits of the product must fit in one limb.
 Fixed Mul(const Fixed& a, const Fixed& b) {
     uint64_t col[kLimbs + 1] = {};
     for (int i = 0; i < kLimbs; ++i) {

@@ -68,7 +68,7 @@ constexpr long double kFastLow = -11354.0L;
     // th rh is exact (Dekker), hi1 R1^2/2 and hi2 R1^2/2 are exact (32-bit
     // factors); th rest is rounded with error below 2^-93 and the small terms
     // (< 2^-50) are summed first, so the low sum errs below 2^-93; tl e's
-    // dropped part (tl times the cubic) is below 2^-94, T's own error below
+    // dropped term (tl times the cubic) is below 2^-94, T's own error below
     // 2^-117. Total: |error| < 2^-90.5 relative (T (1 + e) > 0.99);
     // kExpFastError = 2^-87 keeps a margin over this sum of bounds.
     const ExpTableEntry& tj = kExpTable[k & 255];

@@ -61,7 +61,7 @@ extern const ExpTableEntry kExpTable[256];
 extern const TrigConstants kTrig;
 extern const TrigTableEntry kTrigTable[kTrigTableSize];
 
-// Multi-limb constants for the accurate path: word 0 is the integer part,
+// Multi-limb constants for the accurate path: word 0 holds the units,
 // words 1..9 are 32-bit fraction digits (truncated), most significant first.
 extern const uint32_t kLn2Words[10];
 extern const uint32_t kPiOver2Words[10];

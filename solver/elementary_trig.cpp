@@ -28,7 +28,7 @@ constexpr long double kTinyReduced = 0x1p-60L;
 // r^3 = R1^3 + d (3 R1 (R1 + d) + d^2) with the 16-bit split rh = R1 + R2,
 // d = R2 + rl: R1^3 is exact, and R1^3/6 = q + rem/6 exactly where q is the
 // rounded product and rem = (R1^3 - 4q) - 2q (both differences exact by
-// Sterbenz). The remaining part of r^3/6 (below 2^-14 r^3) and the terms from
+// Sterbenz). The rest of r^3/6 (below 2^-14 r^3) and the terms from
 // r^5 on (below 2^-27.3 r, Horner in long double with rh: relative error
 // below 2^-61) contribute errors below 2^-88 |r|; truncation after r^13
 // below 2^-93 |r|. Total below 2^-87 relative.

@@ -86,7 +86,7 @@ void Pair(const mpfr_t v, long double* h1, long double* h2, long double* lo) {
     mpfr_clear(p);
 }
 
-// Fraction words of v (0 <= v < 2^32): word 0 is the integer part, then
+// Fraction words of v (0 <= v < 2^32): word 0 holds the units, then
 // `n` words of 32 fraction bits each, truncated.
 void Words(const mpfr_t v, int n) {
     mpfr_t t;
