@@ -121,7 +121,12 @@ struct Situation {
     Site site;
     // Checks what the run left in the directory.
     void (*verify)(const fs::path& dir);
+    // Needs /dev/full, the device on which every write fails for lack of
+    // space.
+    bool needsFullDevice = false;
 };
+
+bool FullDeviceAvailable() { return fs::is_character_file("/dev/full"); }
 
 fs::path Program() { return HOPSCOTCH_PROGRAM; }
 
@@ -179,7 +184,8 @@ const Situation Situations[] = {
      [](const fs::path& dir) {
          ASSERT_TRUE(fs::is_symlink(dir / "ds.dat"));
          EXPECT_EQ(fs::read_symlink(dir / "ds.dat"), "/dev/full");
-     }},
+     },
+     true},
 
     // The limit falls inside the second record: the kernel stores what fits
     // and reports a short write. The longer file that was there is cut first.
@@ -220,20 +226,19 @@ const Situation Situations[] = {
 
     {"StandardOutputAPipeWithoutReader",
      [](const fs::path& dir, ChildOptions& options) {
-         fs::create_symlink("/dev/full", dir / "ds.dat");
+         fs::create_directory(dir / "ds.dat");
          options.stdoutMode = StdoutMode::BrokenPipe;
          return Program();
      },
-     112, Output::Nothing, Site::FirstRecord, [](const fs::path& dir) { EXPECT_TRUE(fs::is_symlink(dir / "ds.dat")); }},
+     5, Output::Nothing, Site::Creation, [](const fs::path& dir) { EXPECT_TRUE(fs::is_directory(dir / "ds.dat")); }},
 
     {"StandardOutputToAFile",
      [](const fs::path& dir, ChildOptions& options) {
-         fs::create_symlink("/dev/full", dir / "ds.dat");
+         fs::create_directory(dir / "ds.dat");
          options.beforeExec = StandardOutputToReportFile;
          return Program();
      },
-     112, Output::Nothing, Site::FirstRecord,
-     [](const fs::path& dir) { ExpectReport(ReadFileBytes(dir / "report"), 112); }},
+     5, Output::Nothing, Site::Creation, [](const fs::path& dir) { ExpectReport(ReadFileBytes(dir / "report"), 5); }},
 
     {"ExistingDsDatReplaced",
      [](const fs::path& dir, ChildOptions&) {
@@ -294,6 +299,7 @@ class FailurePath : public ::testing::TestWithParam<Situation> {};
 
 TEST_P(FailurePath, ExitCodeOutputAndResultFile) {
     const Situation& situation = GetParam();
+    if (situation.needsFullDevice && !FullDeviceAvailable()) GTEST_SKIP() << "/dev/full is not a device here";
     ASSERT_EQ(NormalResult().size(), CompleteFileSize) << "the undisturbed run failed";
 
     TempDir dir;
@@ -321,6 +327,7 @@ TEST(FailureSite, EachCheckHasAPlaceOfItsOwn) {
     std::map<Site, std::set<std::string>> places;
     for (const Situation& situation : Situations) {
         if (situation.output != Output::Report) continue;
+        if (situation.needsFullDevice && !FullDeviceAvailable()) continue;
         SCOPED_TRACE(situation.name);
         TempDir dir;
         const ChildResult result = RunIn(situation, dir);
@@ -331,8 +338,9 @@ TEST(FailureSite, EachCheckHasAPlaceOfItsOwn) {
         EXPECT_EQ(seen.size(), 1u) << "site " << static_cast<int>(site);
         all.insert(seen.begin(), seen.end());
     }
-    EXPECT_EQ(places.size(), 3u);
-    EXPECT_EQ(all.size(), 3u);
+    const std::size_t sites = FullDeviceAvailable() ? 3 : 2;  // the first record fails only there
+    EXPECT_EQ(places.size(), sites);
+    EXPECT_EQ(all.size(), sites);
 }
 
 }  // namespace
