@@ -6,6 +6,7 @@
 
 #include "src/axis_ticks.hpp"
 #include "src/number_format.hpp"
+#include "src/xml_escape.hpp"
 
 namespace dsview {
 
@@ -22,20 +23,6 @@ constexpr int PlotHeight = Height - Top - Bottom;
 
 constexpr const char* LargestColour = "#31688e";  // viridis, dark
 constexpr const char* MeanColour = "#35b779";     // viridis, light
-
-std::string XmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 std::string Number(double v) { return FormatFixed(v, 2); }
 

@@ -6,25 +6,11 @@
 #include "src/deviation.hpp"
 #include "src/exact_layer.hpp"
 #include "src/number_format.hpp"
+#include "src/xml_escape.hpp"
 
 namespace dsview {
 
 namespace {
-
-std::string XmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 // VTK walks image points with x fastest: j (y) outer, i (x) inner.
 void AppendPointArray(std::string& out, const char* name, const Layer& values) {
