@@ -1,9 +1,7 @@
 // Cost per call of our ExtExp, ExtSin, ExtCos against the C library's expl,
 // sinl, cosl, on the arguments the program's run evaluates (sin and cos at
 // the 401 time levels; exp at the model's exponents over the grid and the
-// time levels), and on wider ranges. Each list holds distinct arguments in
-// an order that defeats the memo, so every call of ours evaluates; the
-// memo's effect shows in whole runs (compare_runs.sh).
+// time levels), and on wider ranges. Each list holds distinct arguments.
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,6 @@
 #include "solver/elementary.hpp"
 #include "solver/elementary_bits.hpp"
 #include "solver/elementary_internal.hpp"
-#include "solver/elementary_memo.hpp"
 #include "solver/elementary_tables.hpp"
 
 namespace elementary {
@@ -94,10 +93,7 @@ FastApprox ExpFastApprox(long double x) {
 
 long double ExtExp(long double x) {
     using namespace elementary;
-    static constinit Memo<256> memo;
     const ExtBits b = BitsOf(x);
-    long double v;
-    if (memo.Find(b, &v)) return v;
     // Quiet comparisons: false for NaN, raising nothing.
     if (std::isgreaterequal(x, kFastLow) && std::islessequal(x, kExp.overflowBound)) {
         int scale;
@@ -105,12 +101,9 @@ long double ExtExp(long double x) {
         if (RoundsSurely(y, 2.0L * kExpFastError)) {
             // Next to the overflow bound scale can be 16384 (with y < 1),
             // beyond the largest power of two.
-            v = scale > 16383 ? (y.hi * 2.0L) * Pow2(scale - 1) : y.hi * Pow2(scale);
-        } else {
-            v = AccurateExp(x).value;
+            return scale > 16383 ? (y.hi * 2.0L) * Pow2(scale - 1) : y.hi * Pow2(scale);
         }
-        memo.Put(b, v);
-        return v;
+        return AccurateExp(x).value;
     }
     if ((b.signExp & kExpMask) == kExpMask) {
         // NaN: propagate (a signaling NaN raises invalid); -inf -> +0; +inf -> +inf.

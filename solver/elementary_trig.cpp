@@ -10,7 +10,6 @@
 #include "solver/elementary.hpp"
 #include "solver/elementary_bits.hpp"
 #include "solver/elementary_internal.hpp"
-#include "solver/elementary_memo.hpp"
 #include "solver/elementary_tables.hpp"
 
 namespace elementary {
@@ -175,12 +174,7 @@ FastApprox FastSinCos(long double x, bool cosine) {
 }
 
 long double SinCos(long double x, bool cosine) {
-    static constinit Memo<4> sinMemo;
-    static constinit Memo<4> cosMemo;
-    Memo<4>& memo = cosine ? cosMemo : sinMemo;
     const ExtBits b = BitsOf(x);
-    long double v;
-    if (memo.Find(b, &v)) return v;
     const int biased = b.signExp & kExpMask;
     if (biased == kExpMask) return x - x;  // inf: invalid, NaN; NaN propagates
     if (biased >= kExpBias + 63) return 0.0L;  // |x| >= 2^63
@@ -190,12 +184,8 @@ long double SinCos(long double x, bool cosine) {
         return cosine ? 1.0L : x;
     }
     const FastApprox f = FastSinCos(x, cosine);
-    if (f.ok && RoundsSurely(f.value, 2.0L * kTrigFastError))
-        v = f.value.hi;
-    else
-        v = AccurateSinCos(x, cosine).value;
-    memo.Put(b, v);
-    return v;
+    if (f.ok && RoundsSurely(f.value, 2.0L * kTrigFastError)) return f.value.hi;
+    return AccurateSinCos(x, cosine).value;
 }
 
 }  // namespace

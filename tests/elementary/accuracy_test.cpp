@@ -14,7 +14,6 @@
 #include <cmath>
 #include <limits>
 #include <random>
-#include <vector>
 
 #include "app/fpu_environment.hpp"
 #include "solver/elementary.hpp"
@@ -282,31 +281,6 @@ TEST(SinCosMatchMpfr, ProgramTimeLevels) {
     }
     EXPECT_EQ(sine.mismatches() + cosine.mismatches(), 0);
     EXPECT_EQ(sine.flagged() + cosine.flagged(), 0);
-}
-
-// Repeated arguments, as the run makes them, come from the memo: the same
-// bits as the first evaluation and as MPFR, whatever was stored in between;
-// +0 and -0 stay apart.
-TEST(ElementaryMemo, RepeatedArgumentsGiveTheSameResults) {
-    std::mt19937_64 rng(13);
-    std::vector<long double> args;
-    for (int i = 0; i < 3000; ++i) args.push_back(RandomIn(rng, 1.5L, 6.2L));
-    for (Fn fn : {Fn::Exp, Fn::Sin, Fn::Cos}) {
-        std::vector<long double> want;
-        for (long double x : args) want.push_back(MpfrRounded(fn, x));
-        long mismatches = 0;
-        for (int round = 0; round < 3; ++round) {
-            for (size_t i = 0; i < args.size(); ++i) {
-                const size_t j = (i * (round + 1)) % args.size();  // differing orders
-                mismatches += !SameBits(Ours(fn, args[j]), want[j]);
-                mismatches += !SameBits(Ours(fn, args[j]), want[j]);
-            }
-        }
-        EXPECT_EQ(mismatches, 0) << Name(fn);
-    }
-    EXPECT_TRUE(SameBits(ExtSin(0.0L), 0.0L));
-    EXPECT_TRUE(SameBits(ExtSin(-0.0L), -0.0L));
-    EXPECT_TRUE(SameBits(ExtSin(0.0L), 0.0L));
 }
 
 // Under the program's floating-point environment (ResetFpu: invalid, zero
