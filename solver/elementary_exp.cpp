@@ -1,12 +1,15 @@
-// exp of an extended argument, correctly rounded to nearest (Ziv: a fast
-// evaluation in double-extended arithmetic, a rounding test, and the accurate
-// path of elementary_accurate.cpp where the test cannot decide).
+// exp of an extended argument, correctly rounded to nearest (Ziv): a short
+// evaluation mostly in plain extended arithmetic, a rounding test; where it
+// cannot decide, a longer evaluation in double-extended arithmetic and its
+// rounding test; and last the accurate path of elementary_accurate.cpp.
 //
-// Fast path: x = (256 m + j) ln2/256 + r, |r| < 2^-9.5 (ln2/512 and the
-// rounding of k), and exp(x) = 2^m * 2^(j/256) * exp(r), with 2^(j/256) from
-// a table of three pieces.
+// Both evaluations: x = (256 m + j) ln2/256 + r, |r| < 2^-9.5 (ln2/512 and
+// the rounding of k), and exp(x) = 2^m * 2^(j/256) * exp(r), with 2^(j/256)
+// from a table of three pieces.
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "solver/elementary.hpp"
 #include "solver/elementary_bits.hpp"
@@ -15,18 +18,63 @@
 
 namespace elementary {
 
-// Error of the fast path relative to the result, bounded in FastExp below;
-// the rounding test gets twice the bound to cover its own roundings.
-const long double kExpFastError = 0x1p-87L;
+// Errors of the two evaluations relative to the result, bounded in ShortExp
+// and PairExp below; each rounding test gets twice the bound to cover its own
+// roundings.
+const long double kExpShortError = 0x1p-79L;
+const long double kExpPairError = 0x1p-87L;
 
 namespace {
 
-// Lowest x on the fast path: there m >= -16381, so every result is normal
+// Lowest x of both evaluations: there m >= -16381, so every result is normal
 // and the final scaling by 2^m exact. Tiny arguments need no case of their
 // own: with k = 0 and r = x the result rounds to 1.
 constexpr long double kFastLow = -11354.0L;
 
-[[gnu::always_inline]] inline Pair FastExp(long double x, int* scale) {
+// T exp(r) = hi + lo, T = 2^(j/256), with relative error below 2^-80.5; the
+// result is (hi + lo) * 2^scale.
+[[gnu::always_inline]] inline Pair ShortExp(long double x, int* scale) {
+    // k = nearest integer to x*256/ln2, |k| < 2^23; r = x - k ln2/256.
+    const long double shifted = x * kExp.invLn2Over256 + kShifter;
+    const int64_t k = IntegerOfShifted(shifted);
+    const long double kr = shifted - kShifter;
+    // t = x - k c1 is exact (see PairExp). k c2 (c2 = ln2Low, |k c2| < 2^-25.9)
+    // errs below 2^-90, the truncation of ln2/256 below 2^-91 after the
+    // factor k. rh = RN(t - k c2) and rl = (t - rh) - k c2: for |t| >= 2^-24
+    // rh lies within a factor 2 of t and t - rh is exact (Sterbenz), else
+    // |t - rh| < 2^-23 errs below 2^-88. So r = rh + rl within 2^-87.
+    const long double t = x - kr * kExp.c1;
+    const long double kc2 = kr * kShort.ln2Low;
+    const long double rh = t - kc2;
+    const long double rl = (t - rh) - kc2;
+
+    // exp(r) = 1 + rh + rl + q, q = exp(rh) - 1 - rh to r^7/7! in plain
+    // extended arithmetic: q < 2^-20.06 with four roundings of relative
+    // 2^-64 (2^-82.1), coefficients from 1/4! on rounded to 53 bits (below
+    // 2^-96), truncation below 2^-91.5, the dropped cross term rh rl below
+    // 2^-83.5.
+    const long double* f = kInvFactorial;
+    const double* g = kInvFactorialD;
+    const long double z = rh * rh;
+    const long double q = z * (0.5L + rh * f[3]) + (z * z) * ((g[4] + rh * g[5]) + z * (g[6] + rh * g[7]));
+
+    // T exp(r) = th + h1 R1 + [tl + (h2 + tl) R1 + th (R2 + rl + q)] with the
+    // 32-bit split rh = R1 + R2: h1 R1 is exact (32-bit factors) and its sum
+    // with th a two-sum. In the bracket (below 2^-19) four roundings of at
+    // most 2^-84 each, and the dropped tl (R2 + q) is below 2^-84; relative
+    // to T (>= 1): below 2^-82. Total below 2^-80.6; kExpShortError = 2^-79.
+    const Pair rs = Split(rh, kSplit32);
+    const ExpTableEntry& e = kExpTable[k & 255];
+    const long double h1 = e.hi1, h2 = e.hi2, tl = e.lo;  // exact conversions
+    const long double th = h1 + h2;
+    const Pair s = FastTwoSum(th, h1 * rs.hi);
+    const long double low = s.lo + ((tl + (h2 + tl) * rs.hi) + th * ((rs.lo + rl) + q));
+    *scale = static_cast<int>(k >> 8);
+    return FastTwoSum(s.hi, low);
+}
+
+// T exp(r) = hi + lo as ShortExp, with relative error below 2^-90.5.
+[[gnu::noinline]] Pair PairExp(long double x, int* scale) {
     const ExpConstants& c = kExp;
     // k = nearest integer to x*256/ln2, |k| < 2^23.
     const long double shifted = x * c.invLn2Over256 + kShifter;
@@ -69,7 +117,7 @@ constexpr long double kFastLow = -11354.0L;
     // (< 2^-50) are summed first, so the low sum errs below 2^-93; tl e's
     // dropped term (tl times the cubic) is below 2^-94, T's own error below
     // 2^-117. Total: |error| < 2^-90.5 relative (T (1 + e) > 0.99);
-    // kExpFastError = 2^-87 keeps a margin over this sum of bounds.
+    // kExpPairError = 2^-87 keeps a margin over this sum of bounds.
     const ExpTableEntry& tj = kExpTable[k & 255];
     const long double h1 = tj.hi1, h2 = tj.hi2, tl = tj.lo;  // exact conversions
     const long double th = h1 + h2;
@@ -81,11 +129,31 @@ constexpr long double kFastLow = -11354.0L;
     return FastTwoSum(s2.hi, small + th * rest);
 }
 
+// v * 2^scale for -16381 <= scale <= 16384 and a normal result; exact.
+inline long double Scale(long double v, int scale) {
+    if (scale >= -1022 && scale <= 1023) {
+        // A double power of two: one 8-byte store and load.
+        const uint64_t bits = static_cast<uint64_t>(scale + 1023) << 52;
+        double p;
+        std::memcpy(&p, &bits, sizeof p);
+        return v * p;
+    }
+    // Next to the overflow bound scale can be 16384 (with v < 1), beyond the
+    // largest power of two.
+    return scale > 16383 ? (v * 2.0L) * Pow2(scale - 1) : v * Pow2(scale);
+}
+
 }  // namespace
 
-FastApprox ExpFastApprox(long double x) {
+FastApprox ExpShortApprox(long double x) {
     int scale = 0;
-    const Pair y = FastExp(x, &scale);
+    const Pair y = ShortExp(x, &scale);
+    return {y, scale, true};
+}
+
+FastApprox ExpPairApprox(long double x) {
+    int scale = 0;
+    const Pair y = PairExp(x, &scale);
     return {y, scale, true};
 }
 
@@ -93,18 +161,17 @@ FastApprox ExpFastApprox(long double x) {
 
 long double ExtExp(long double x) {
     using namespace elementary;
-    const ExtBits b = BitsOf(x);
     // Quiet comparisons: false for NaN, raising nothing.
     if (std::isgreaterequal(x, kFastLow) && std::islessequal(x, kExp.overflowBound)) {
         int scale;
-        const Pair y = FastExp(x, &scale);
-        if (RoundsSurely(y, 2.0L * kExpFastError)) {
-            // Next to the overflow bound scale can be 16384 (with y < 1),
-            // beyond the largest power of two.
-            return scale > 16383 ? (y.hi * 2.0L) * Pow2(scale - 1) : y.hi * Pow2(scale);
+        Pair y = ShortExp(x, &scale);
+        if (!RoundsSurely(y, 2.0L * kExpShortError)) {
+            y = PairExp(x, &scale);
+            if (!RoundsSurely(y, 2.0L * kExpPairError)) return AccurateExp(x).value;
         }
-        return AccurateExp(x).value;
+        return Scale(y.hi, scale);
     }
+    const ExtBits b = BitsOf(x);
     if ((b.signExp & kExpMask) == kExpMask) {
         // NaN: propagate (a signaling NaN raises invalid); -inf -> +0; +inf -> +inf.
         if ((b.mantissa << 1) != 0) return x + x;

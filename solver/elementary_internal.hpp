@@ -31,21 +31,29 @@ struct ReducedArgument {
 };
 ReducedArgument ReduceLargeArgument(long double ax);
 
-// The fast paths before their rounding test: for x in the fast range of
-// exp (-11354 <= x <= overflow bound, |x| >= 2^-65), exp(x) = (hi + lo) * 2^scale
-// with relative error at most kExpFastError; for sin/cos with
-// 2^-32 <= |x| < 2^63, the result hi + lo with relative error at most
-// kTrigFastError. `ok` is false where the fast path hands over to the
-// accurate path before evaluating (reduced argument too close to zero).
+// The evaluations before their rounding tests. Each function has a short
+// path (mostly plain extended arithmetic, error bound k...ShortError) and a
+// pair path (double-extended arithmetic, k...PairError) that takes over where
+// the short path's rounding test cannot decide; the accurate path comes last.
+//
+// exp, for -11354 <= x <= overflow bound: exp(x) = (hi + lo) * 2^scale.
+// sin/cos: the short path for 2^-32 <= |x| < 2^8, the pair path for
+// 2^-32 <= |x| < 2^63; the result hi + lo. `ok` is false where a path hands
+// over before evaluating (the reduced argument too close to zero for it).
+// The errors are relative to the result.
 struct FastApprox {
     Pair value;
     int scale;
     bool ok;
 };
-FastApprox ExpFastApprox(long double x);
-FastApprox TrigFastApprox(long double x, bool cosine);
-extern const long double kExpFastError;
-extern const long double kTrigFastError;
+FastApprox ExpShortApprox(long double x);
+FastApprox ExpPairApprox(long double x);
+FastApprox TrigShortApprox(long double x, bool cosine);
+FastApprox TrigPairApprox(long double x, bool cosine);
+extern const long double kExpShortError;
+extern const long double kExpPairError;
+extern const long double kTrigShortError;
+extern const long double kTrigPairError;
 
 // Rounding test: if every real number within eps*|hi| of hi + lo (|lo| at
 // most half an ulp of hi) rounds to hi, that real number's rounding is hi.

@@ -56,10 +56,28 @@ struct TrigTableEntry {
 
 inline constexpr int kTrigTableSize = 203;  // j = 0 .. 202 covers [0, pi/4 + 2^-9]
 
+// Constants of the short paths (the first, leanest evaluation).
+struct ShortConstants {
+    // ln2/256 = kExp.c1 + ln2Low, ln2Low rounded to 64 bits (|error| below
+    // 2^-114).
+    long double ln2Low;
+    // pi/1024 = p1 + p2: p1 with 47 significant bits (so k*p1 is exact for
+    // |k| < 2^17), p2 the rest rounded to 64 bits (|error| below 2^-120).
+    double p1;
+    long double p2;
+    long double inversePiOver1024;  // 1024/pi, rounded
+};
+
+// sin(j pi/1024) and cos(j pi/1024), j = 0 .. 511 (the first quadrant), in
+// the pieces of TrigTableEntry.
+inline constexpr int kTrigShortTableSize = 512;
+
 extern const ExpConstants kExp;
 extern const ExpTableEntry kExpTable[256];
 extern const TrigConstants kTrig;
 extern const TrigTableEntry kTrigTable[kTrigTableSize];
+extern const ShortConstants kShort;
+extern const TrigTableEntry kTrigShortTable[kTrigShortTableSize];
 
 // Multi-limb constants for the accurate path: word 0 holds the units,
 // words 1..9 are 32-bit fraction digits (truncated), most significant first.

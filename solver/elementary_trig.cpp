@@ -1,8 +1,14 @@
-// sin and cos of an extended argument, correctly rounded to nearest (Ziv: a
-// fast evaluation in double-extended arithmetic, a rounding test, and the
-// accurate path of elementary_accurate.cpp where the test cannot decide).
+// sin and cos of an extended argument, correctly rounded to nearest (Ziv): a
+// short evaluation mostly in plain extended arithmetic and its rounding test;
+// where it cannot decide (or |x| >= 2^8), a longer evaluation in
+// double-extended arithmetic and its rounding test; and last the accurate
+// path of elementary_accurate.cpp.
 //
-// Fast path: x = k pi/2 + r, |r| <= pi/4 (Cody-Waite with a four-piece pi/2
+// Short path: x = k pi/1024 + r, |r| <= pi/2048 (Cody-Waite, two pieces),
+// k = 512 q + j, and sin x, cos x = +-sin(a + r) or +-cos(a + r) with
+// a = j pi/1024 from a table of the first quadrant.
+//
+// Pair path: x = k pi/2 + r, |r| <= pi/4 (Cody-Waite with a four-piece pi/2
 // for |x| < 2^16, integer Payne-Hanek above), then sin r or cos r: a
 // polynomial for |r| < 7.5/256, else with a = j/256 the nearest table point,
 // sin(a + b) = sin a cos b + cos a sin b, cos(a + b) = cos a cos b - sin a sin b.
@@ -14,9 +20,10 @@
 
 namespace elementary {
 
-// Error of the fast path relative to the result, bounded below; the rounding
-// test gets twice the bound to cover its own roundings.
-const long double kTrigFastError = 0x1p-84L;
+// Errors of the two evaluations relative to the result, bounded below; each
+// rounding test gets twice the bound to cover its own roundings.
+const long double kTrigShortError = 0x1p-78L;
+const long double kTrigPairError = 0x1p-84L;
 
 namespace {
 
@@ -133,9 +140,9 @@ Pair EvalReduced(long double rh, long double rl, bool cosine) {
     return p;
 }
 
-// Fast path for 2^-32 <= |x| < 2^63: the signed result hi + lo, or ok = false
+// Pair path for 2^-32 <= |x| < 2^63: the signed result hi + lo, or ok = false
 // when the reduced argument is below 2^-60.
-FastApprox FastSinCos(long double x, bool cosine) {
+[[gnu::noinline]] FastApprox PairSinCos(long double x, bool cosine) {
     const bool negative = x < 0;
     const long double ax = negative ? -x : x;
     int quadrant = 0;
@@ -173,24 +180,105 @@ FastApprox FastSinCos(long double x, bool cosine) {
     return {p, 0, true};
 }
 
+// Short path for 2^-32 <= |x| < 2^8: the signed result hi + lo, or ok = false
+// for sin(a + r) with a = 0 and |r| < 2^-16.
+[[gnu::always_inline]] inline FastApprox ShortSinCos(long double x, bool cosine) {
+    // k = nearest integer to x*1024/pi, |k| < 2^17, so k p1 is exact and
+    // x - k p1 too (Sterbenz: for k != 0 the two lie within a factor 2).
+    // k p2 (|k p2| < 2^-38.6) errs below 2^-103.6, the truncation of pi/1024
+    // below 2^-103.6 after the factor k. rh = RN(t - k p2), rl = (t - rh) -
+    // k p2: for |t| >= 2^-37 rh lies within a factor 2 of t and t - rh is
+    // exact; smaller t only in the cosine of the table's first point (result
+    // near 1) or in sin r with |r| < 2^-16, handed over. So |r - (rh + rl)|
+    // < 2^-102.6, and |rh| <= pi/2048 (1 + 2^-60) < 2^-9.34.
+    const ShortConstants& c = kShort;
+    const long double shifted = x * c.inversePiOver1024 + kShifter;
+    const int64_t k = IntegerOfShifted(shifted);
+    const long double kr = shifted - kShifter;
+    const long double t = x - kr * c.p1;
+    const long double kp2 = kr * c.p2;
+    long double rh = t - kp2;
+    long double rl = (t - rh) - kp2;
+
+    // x = q pi/2 + a + r with k = 512 q + j (two's complement: for k < 0 too).
+    // sin x = sin(a + r), cos(a + r), -sin(a + r), -cos(a + r) for q mod 4 =
+    // 0, 1, 2, 3; cos x is sin x with q + 1.
+    const int j = static_cast<int>(k & 511);
+    const int sel = static_cast<int>((k >> 9) & 3) + (cosine ? 1 : 0);
+    const bool useCos = (sel & 1) != 0;
+    const TrigTableEntry& e = kTrigShortTable[j];
+    // f(a + r) = M cos r + X sin r with M = sin a, X = cos a for the sine,
+    // M = cos a, X = -sin a for the cosine; the sign of X goes onto r (cos r
+    // is even, sin r odd).
+    long double m1, m2, ml, x1, x2, xl;
+    if (useCos) {
+        m1 = e.cosHi1, m2 = e.cosHi2, ml = e.cosLo;
+        x1 = e.sinHi1, x2 = e.sinHi2, xl = e.sinLo;
+        rh = -rh;
+        rl = -rl;
+    } else {
+        if (j == 0 && (rh < 0 ? -rh : rh) < 0x1p-16L) return {{0.0L, 0.0L}, 0, false};
+        m1 = e.sinHi1, m2 = e.sinHi2, ml = e.sinLo;
+        x1 = e.cosHi1, x2 = e.cosHi2, xl = e.cosLo;
+    }
+
+    // cos r - 1 and sin r - r from rh, plain extended arithmetic, |rh| <
+    // 2^-9.34. cm1 (below 2^-19.7): three roundings, relative 2^-62.4, so
+    // 2^-82.1 absolute; truncation after r^6 below 2^-90. sm (below 2^-30.6):
+    // below 2^-92 from roundings; 1/3! kept to 64 bits (a 53-bit 1/6 would err
+    // by 2^-75 relative to sin r for a = 0); truncation after r^7 below
+    // 2^-102.
+    const long double* f = kInvFactorial;
+    const double* g = kInvFactorialD;
+    const long double z = rh * rh;
+    const long double cm1 = z * (z * (g[4] - z * g[6]) - 0.5L);
+    const long double sm = (rh * z) * (z * (g[5] - z * g[7]) - f[3]);
+
+    // f = M + x1 R1 + [ml + (x2 + xl) R1 + X (R2 + rl) + X sm + M cm1] with the
+    // 32-bit split rh = R1 + R2: x1 R1 is exact and its sum with M a two-sum
+    // (|x1 R1| < 2^-9.34 <= M unless M = 0). Errors relative to the result,
+    // which is at least M/2 (and above 2^-16 where M = 0): M cm1 below
+    // 2^-80.6 (cm1's error and the product's rounding); the dropped rl (cos r
+    // - 1) and M rl sin r terms below 2^-82.4; the bracket's two large
+    // roundings (|M cm1| < 2^-19.7 M) below 2^-81.7; the reduction below
+    // 2^-86.6, sm below 2^-86; the table below 2^-116. Total below 2^-79.7;
+    // kTrigShortError = 2^-78.
+    const Pair rs = Split(rh, kSplit32);
+    const long double m = m1 + m2;
+    const long double xx = x1 + x2;
+    const Pair s = FastTwoSum(m, x1 * rs.hi);
+    const long double low =
+        s.lo + (((ml + (x2 + xl) * rs.hi + xx * (rs.lo + rl)) + xx * sm) + m * cm1);
+    Pair v = FastTwoSum(s.hi, low);
+    if ((sel & 2) != 0) v = {-v.hi, -v.lo};
+    return {v, 0, true};
+}
+
 long double SinCos(long double x, bool cosine) {
     const ExtBits b = BitsOf(x);
     const int biased = b.signExp & kExpMask;
-    if (biased == kExpMask) return x - x;  // inf: invalid, NaN; NaN propagates
-    if (biased >= kExpBias + 63) return 0.0L;  // |x| >= 2^63
-    if (biased < kExpBias - 32) {
-        // |x| < 2^-32: sin x = x (x^3/6 is below a quarter ulp), cos x = 1
-        // (x^2/2 is below half an ulp of 1 - 2^-64).
-        return cosine ? 1.0L : x;
+    if (biased < kExpBias + 8 && biased >= kExpBias - 32) {
+        const FastApprox s = ShortSinCos(x, cosine);
+        if (s.ok && RoundsSurely(s.value, 2.0L * kTrigShortError)) return s.value.hi;
+    } else {
+        if (biased == kExpMask) return x - x;  // inf: invalid, NaN; NaN propagates
+        if (biased >= kExpBias + 63) return 0.0L;  // |x| >= 2^63
+        if (biased < kExpBias - 32) {
+            // |x| < 2^-32: sin x = x (x^3/6 is below a quarter ulp), cos x = 1
+            // (x^2/2 is below half an ulp of 1 - 2^-64).
+            return cosine ? 1.0L : x;
+        }
     }
-    const FastApprox f = FastSinCos(x, cosine);
-    if (f.ok && RoundsSurely(f.value, 2.0L * kTrigFastError)) return f.value.hi;
+    const FastApprox f = PairSinCos(x, cosine);
+    if (f.ok && RoundsSurely(f.value, 2.0L * kTrigPairError)) return f.value.hi;
     return AccurateSinCos(x, cosine).value;
 }
 
 }  // namespace
 
-FastApprox TrigFastApprox(long double x, bool cosine) { return FastSinCos(x, cosine); }
+FastApprox TrigShortApprox(long double x, bool cosine) { return ShortSinCos(x, cosine); }
+
+FastApprox TrigPairApprox(long double x, bool cosine) { return PairSinCos(x, cosine); }
 
 }  // namespace elementary
 

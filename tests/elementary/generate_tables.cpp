@@ -196,6 +196,37 @@ int main() {
     }
     std::printf("};\n\n");
 
+    // ---- short paths
+    mpfr_const_log2(a, MPFR_RNDN);
+    mpfr_div_ui(a, a, 256, MPFR_RNDN);
+    long double ln2s[2];
+    const int ln2ShortBits[] = {41, 64};
+    Pieces(a, ln2ShortBits, 2, ln2s);
+    mpfr_const_pi(a, MPFR_RNDN);
+    mpfr_div_ui(a, a, 1024, MPFR_RNDN);
+    long double pis[2];
+    const int piShortBits[] = {47, 64};
+    Pieces(a, piShortBits, 2, pis);
+    std::printf("// ln2/256 = C1 + rest (64 bits); pi/1024 = P1 + P2: 47 bits (truncated), then rounded to 64.\n");
+    std::printf("const ShortConstants kShort = {\n    %s,\n    %s,\n    %s,\n", Hex(ln2s[1]).c_str(),
+                HexD(static_cast<double>(pis[0])).c_str(), Hex(pis[1]).c_str());
+    mpfr_ui_div(b, 1, a, MPFR_RNDN);
+    std::printf("    %s,  // 1024/pi\n};\n\n", Hex(mpfr_get_ld(b, MPFR_RNDN)).c_str());
+
+    std::printf("const TrigTableEntry kTrigShortTable[kTrigShortTableSize] = {\n");
+    for (int j = 0; j < 512; ++j) {
+        mpfr_const_pi(b, MPFR_RNDN);
+        mpfr_mul_ui(b, b, j, MPFR_RNDN);
+        mpfr_div_ui(b, b, 1024, MPFR_RNDN);
+        mpfr_sin_cos(b, c, b, MPFR_RNDN);
+        long double s1, s2, sl, c1, c2, cl;
+        Pair(b, &s1, &s2, &sl);
+        Pair(c, &c1, &c2, &cl);
+        std::printf("    {%s, %s, %s,\n     %s, %s, %s},\n", HexD(s1).c_str(), HexD(s2).c_str(), HexD(sl).c_str(),
+                    HexD(c1).c_str(), HexD(c2).c_str(), HexD(cl).c_str());
+    }
+    std::printf("};\n\n");
+
     // ---- multi-limb constants
     std::printf("const uint32_t kLn2Words[10] = {\n    ");
     mpfr_const_log2(a, MPFR_RNDN);

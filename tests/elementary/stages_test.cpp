@@ -1,7 +1,8 @@
-// Each stage of exp, sin and cos on its own, against MPFR: the fast paths
-// stay within the error bounds that their rounding tests assume, the
-// accurate path alone is correctly rounded (and certain of it), and the
-// integer reduction of large arguments is accurate.
+// Each stage of exp, sin and cos on its own, against MPFR: the short and the
+// pair paths stay within the error bounds that their rounding tests assume,
+// each hands over where its test cannot decide, the accurate path alone is
+// correctly rounded (and certain of it), and the integer reduction of large
+// arguments is accurate.
 
 #include <gtest/gtest.h>
 #include <mpfr.h>
@@ -18,15 +19,73 @@ namespace {
 
 double Log2(long double v) { return static_cast<double>(std::log2(v)); }
 
-TEST(ExpFastPath, ErrorWithinTheRoundingTestsBound) {
+TEST(ExpShortPath, ErrorWithinTheRoundingTestsBound) {
+    std::mt19937_64 rng(31);
+    const double bound = Log2(elementary::kExpShortError);
+    double worst = -1000;
+    for (int i = 0; i < 300000; ++i) {
+        long double x;
+        switch (i % 3) {
+            case 0: x = RandomIn(rng, -11354.0L, elementary::kExp.overflowBound); break;
+            case 1: x = RandomByExponent(rng, -64, 13); break;
+            default: x = RandomIn(rng, 1.5L, 12.3L); break;  // the run's exponents and their doubles
+        }
+        if (x < -11354.0L || x > elementary::kExp.overflowBound) continue;
+        const elementary::FastApprox f = elementary::ExpShortApprox(x);
+        const double err = Log2RelativeError(Fn::Exp, x, f.value.hi, f.value.lo, f.scale);
+        worst = std::max(worst, err);
+        ASSERT_LE(err, bound) << "exp(" << Hex(x) << ")";
+    }
+    RecordProperty("worst_log2_error", std::to_string(worst));
+}
+
+// Arguments all over the short path's range, and where its bound is tightest:
+// r at the ends of [-pi/2048, pi/2048] (x next to odd multiples of pi/2048),
+// sin(a + r) with a = pi/1024 and r near -pi/2048 (smallest result for the
+// table value), x next to multiples of pi/2 with r just above the hand-over
+// bound 2^-16.
+TEST(TrigShortPath, ErrorWithinTheRoundingTestsBound) {
+    std::mt19937_64 rng(32);
+    const double bound = Log2(elementary::kTrigShortError);
+    const long double piOver2048 = 0x1.921fb54442d18469p-10L;
+    double worst = -1000;
+    long handedOver = 0;
+    for (int i = 0; i < 400000; ++i) {
+        long double x;
+        const long double n = std::floor(RandomIn(rng, -81000.0L, 81000.0L));
+        switch (i % 5) {
+            case 0: x = RandomIn(rng, -255.9L, 255.9L); break;
+            case 1: x = RandomByExponent(rng, -32, 7); break;
+            case 2: x = (2.0L * n + 1.0L) * piOver2048 + RandomIn(rng, -0x1p-40L, 0x1p-40L); break;
+            case 3: x = std::floor(RandomIn(rng, -160.0L, 160.0L)) * 1024.0L * piOver2048 +
+                        RandomIn(rng, -0x1p-14L, 0x1p-14L); break;
+            default: x = RandomIn(rng, 1.5707L, 3.1416L); break;  // the run's time levels
+        }
+        if (std::fabs(x) < 0x1p-32L || std::fabs(x) >= 256.0L) continue;
+        for (bool cosine : {false, true}) {
+            const elementary::FastApprox f = elementary::TrigShortApprox(x, cosine);
+            if (!f.ok) {
+                ++handedOver;
+                continue;
+            }
+            const double err = Log2RelativeError(cosine ? Fn::Cos : Fn::Sin, x, f.value.hi, f.value.lo, 0);
+            worst = std::max(worst, err);
+            ASSERT_LE(err, bound) << (cosine ? "cos(" : "sin(") << Hex(x) << ")";
+        }
+    }
+    EXPECT_GT(handedOver, 0);
+    RecordProperty("worst_log2_error", std::to_string(worst));
+}
+
+TEST(ExpPairPath, ErrorWithinTheRoundingTestsBound) {
     std::mt19937_64 rng(21);
-    const double bound = Log2(elementary::kExpFastError);
+    const double bound = Log2(elementary::kExpPairError);
     double worst = -1000;
     for (int i = 0; i < 200000; ++i) {
         long double x = (i % 2) ? RandomIn(rng, -11354.0L, elementary::kExp.overflowBound)
                                 : RandomByExponent(rng, -64, 13);
         if (x < -11354.0L || x > elementary::kExp.overflowBound) continue;
-        const elementary::FastApprox f = elementary::ExpFastApprox(x);
+        const elementary::FastApprox f = elementary::ExpPairApprox(x);
         const double err = Log2RelativeError(Fn::Exp, x, f.value.hi, f.value.lo, f.scale);
         worst = std::max(worst, err);
         ASSERT_LE(err, bound) << "exp(" << Hex(x) << ")";
@@ -36,9 +95,9 @@ TEST(ExpFastPath, ErrorWithinTheRoundingTestsBound) {
 
 // Arguments on every branch: the polynomial (|r| < 7.5/256) and the table,
 // no reduction, Cody-Waite (< 2^16) and the integer reduction (>= 2^16).
-TEST(TrigFastPath, ErrorWithinTheRoundingTestsBound) {
+TEST(TrigPairPath, ErrorWithinTheRoundingTestsBound) {
     std::mt19937_64 rng(22);
-    const double bound = Log2(elementary::kTrigFastError);
+    const double bound = Log2(elementary::kTrigPairError);
     double worst = -1000;
     for (int i = 0; i < 300000; ++i) {
         long double x;
@@ -50,7 +109,7 @@ TEST(TrigFastPath, ErrorWithinTheRoundingTestsBound) {
         }
         if (std::fabs(x) < 0x1p-32L) continue;
         for (bool cosine : {false, true}) {
-            const elementary::FastApprox f = elementary::TrigFastApprox(x, cosine);
+            const elementary::FastApprox f = elementary::TrigPairApprox(x, cosine);
             if (!f.ok) continue;
             const double err = Log2RelativeError(cosine ? Fn::Cos : Fn::Sin, x, f.value.hi, f.value.lo, 0);
             worst = std::max(worst, err);
@@ -70,8 +129,8 @@ TEST(AccuratePath, TakesOverWhereTheRoundingTestCannotDecide) {
     for (long i = 0; i < 24000000 && (found[0] < 6 || found[1] < 6 || found[2] < 6); ++i) {
         const long double x = (i % 2) ? RandomIn(rng, 1.5L, 6.2L) : RandomIn(rng, -700.0L, 700.0L);
         if (found[0] < 6) {
-            const elementary::FastApprox f = elementary::ExpFastApprox(x);
-            if (!elementary::RoundsSurely(f.value, 2.0L * elementary::kExpFastError)) {
+            const elementary::FastApprox f = elementary::ExpPairApprox(x);
+            if (!elementary::RoundsSurely(f.value, 2.0L * elementary::kExpPairError)) {
                 ++found[0];
                 EXPECT_TRUE(SameBits(ExtExp(x), MpfrRounded(Fn::Exp, x))) << "exp(" << Hex(x) << ")";
             }
@@ -80,8 +139,8 @@ TEST(AccuratePath, TakesOverWhereTheRoundingTestCannotDecide) {
             for (int c = 0; c < 2; ++c) {
                 if (found[1 + c] >= 6) continue;
                 const long double t = x * 0x1p-6L;
-                const elementary::FastApprox f = elementary::TrigFastApprox(t, c == 1);
-                if (f.ok && !elementary::RoundsSurely(f.value, 2.0L * elementary::kTrigFastError)) {
+                const elementary::FastApprox f = elementary::TrigPairApprox(t, c == 1);
+                if (f.ok && !elementary::RoundsSurely(f.value, 2.0L * elementary::kTrigPairError)) {
                     ++found[1 + c];
                     const Fn fn = c ? Fn::Cos : Fn::Sin;
                     EXPECT_TRUE(SameBits(Ours(fn, t), MpfrRounded(fn, t))) << Name(fn) << "(" << Hex(t) << ")";
