@@ -64,11 +64,12 @@ constexpr long double kFastLow = -11354.0L;
     // most 2^-84 each, and the dropped tl (R2 + q) is below 2^-84; relative
     // to T (>= 1): below 2^-82. Total below 2^-80.6; kExpShortError = 2^-79.
     const Pair rs = Split(rh, kSplit32);
+    const long double w = (rs.lo + rl) + q;
     const ExpTableEntry& e = kExpTable[k & 255];
-    const long double h1 = e.hi1, h2 = e.hi2, tl = e.lo;  // exact conversions
-    const long double th = h1 + h2;
-    const Pair s = FastTwoSum(th, h1 * rs.hi);
-    const long double low = s.lo + ((tl + (h2 + tl) * rs.hi) + th * ((rs.lo + rl) + q));
+    const long double th = static_cast<long double>(e.hi1) + e.hi2;  // exact
+    const long double inner = (e.lo + (static_cast<long double>(e.hi2) + e.lo) * rs.hi) + th * w;
+    const Pair s = FastTwoSum(th, e.hi1 * rs.hi);
+    const long double low = s.lo + inner;
     *scale = static_cast<int>(k >> 8);
     return FastTwoSum(s.hi, low);
 }

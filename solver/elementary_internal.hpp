@@ -58,7 +58,7 @@ extern const long double kTrigPairError;
 // Rounding test: if every real number within eps*|hi| of hi + lo (|lo| at
 // most half an ulp of hi) rounds to hi, that real number's rounding is hi.
 inline bool RoundsSurely(Pair y, long double eps) {
-    const long double err = (y.hi < 0 ? -y.hi : y.hi) * eps;
+    const long double err = __builtin_fabsl(y.hi) * eps;
     const long double up = y.lo + err;
     const long double down = y.lo - err;
     return y.hi + up == y.hi && y.hi + down == y.hi;

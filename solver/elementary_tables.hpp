@@ -68,8 +68,14 @@ struct ShortConstants {
     long double inversePiOver1024;  // 1024/pi, rounded
 };
 
-// sin(j pi/1024) and cos(j pi/1024), j = 0 .. 511 (the first quadrant), in
-// the pieces of TrigTableEntry.
+// sin(j pi/1024) and cos(j pi/1024), j = 0 .. 511 (the first quadrant), each
+// in the pieces of TrigTableEntry.
+struct TrigPieces {
+    double hi1, hi2, lo;
+};
+struct TrigShortEntry {
+    TrigPieces sin, cos;
+};
 inline constexpr int kTrigShortTableSize = 512;
 
 extern const ExpConstants kExp;
@@ -77,7 +83,7 @@ extern const ExpTableEntry kExpTable[256];
 extern const TrigConstants kTrig;
 extern const TrigTableEntry kTrigTable[kTrigTableSize];
 extern const ShortConstants kShort;
-extern const TrigTableEntry kTrigShortTable[kTrigShortTableSize];
+extern const TrigShortEntry kTrigShortTable[kTrigShortTableSize];
 
 // Multi-limb constants for the accurate path: word 0 holds the units,
 // words 1..9 are 32-bit fraction digits (truncated), most significant first.

@@ -206,20 +206,17 @@ Pair EvalReduced(long double rh, long double rl, bool cosine) {
     const int j = static_cast<int>(k & 511);
     const int sel = static_cast<int>((k >> 9) & 3) + (cosine ? 1 : 0);
     const bool useCos = (sel & 1) != 0;
-    const TrigTableEntry& e = kTrigShortTable[j];
     // f(a + r) = M cos r + X sin r with M = sin a, X = cos a for the sine,
     // M = cos a, X = -sin a for the cosine; the sign of X goes onto r (cos r
     // is even, sin r odd).
-    long double m1, m2, ml, x1, x2, xl;
+    const TrigShortEntry& e = kTrigShortTable[j];
+    const TrigPieces& mp = useCos ? e.cos : e.sin;
+    const TrigPieces& xp = useCos ? e.sin : e.cos;
     if (useCos) {
-        m1 = e.cosHi1, m2 = e.cosHi2, ml = e.cosLo;
-        x1 = e.sinHi1, x2 = e.sinHi2, xl = e.sinLo;
         rh = -rh;
         rl = -rl;
-    } else {
-        if (j == 0 && (rh < 0 ? -rh : rh) < 0x1p-16L) return {{0.0L, 0.0L}, 0, false};
-        m1 = e.sinHi1, m2 = e.sinHi2, ml = e.sinLo;
-        x1 = e.cosHi1, x2 = e.cosHi2, xl = e.cosLo;
+    } else if (j == 0 && __builtin_fabsl(rh) < 0x1p-16L) {
+        return {{0.0L, 0.0L}, 0, false};
     }
 
     // cos r - 1 and sin r - r from rh, plain extended arithmetic, |rh| <
@@ -242,13 +239,17 @@ Pair EvalReduced(long double rh, long double rl, bool cosine) {
     // - 1) and M rl sin r terms below 2^-82.4; the bracket's two large
     // roundings (|M cm1| < 2^-19.7 M) below 2^-81.7; the reduction below
     // 2^-86.6, sm below 2^-86; the table below 2^-116. Total below 2^-79.7;
-    // kTrigShortError = 2^-78.
+    // kTrigShortError = 2^-78. The order of the operations keeps few values
+    // live on the x87 stack.
     const Pair rs = Split(rh, kSplit32);
-    const long double m = m1 + m2;
-    const long double xx = x1 + x2;
-    const Pair s = FastTwoSum(m, x1 * rs.hi);
-    const long double low =
-        s.lo + (((ml + (x2 + xl) * rs.hi + xx * (rs.lo + rl)) + xx * sm) + m * cm1);
+    const long double w = rs.lo + rl;
+    const long double xx = static_cast<long double>(xp.hi1) + xp.hi2;
+    long double inner = (mp.lo + (static_cast<long double>(xp.hi2) + xp.lo) * rs.hi) + xx * w;
+    inner = inner + xx * sm;
+    const long double m = static_cast<long double>(mp.hi1) + mp.hi2;
+    inner = inner + m * cm1;
+    const Pair s = FastTwoSum(m, xp.hi1 * rs.hi);
+    const long double low = s.lo + inner;
     Pair v = FastTwoSum(s.hi, low);
     if ((sel & 2) != 0) v = {-v.hi, -v.lo};
     return {v, 0, true};

@@ -213,7 +213,7 @@ int main() {
     mpfr_ui_div(b, 1, a, MPFR_RNDN);
     std::printf("    %s,  // 1024/pi\n};\n\n", Hex(mpfr_get_ld(b, MPFR_RNDN)).c_str());
 
-    std::printf("const TrigTableEntry kTrigShortTable[kTrigShortTableSize] = {\n");
+    std::printf("const TrigShortEntry kTrigShortTable[kTrigShortTableSize] = {\n");
     for (int j = 0; j < 512; ++j) {
         mpfr_const_pi(b, MPFR_RNDN);
         mpfr_mul_ui(b, b, j, MPFR_RNDN);
@@ -222,8 +222,8 @@ int main() {
         long double s1, s2, sl, c1, c2, cl;
         Pair(b, &s1, &s2, &sl);
         Pair(c, &c1, &c2, &cl);
-        std::printf("    {%s, %s, %s,\n     %s, %s, %s},\n", HexD(s1).c_str(), HexD(s2).c_str(), HexD(sl).c_str(),
-                    HexD(c1).c_str(), HexD(c2).c_str(), HexD(cl).c_str());
+        std::printf("    {{%s, %s, %s},\n     {%s, %s, %s}},\n", HexD(s1).c_str(), HexD(s2).c_str(),
+                    HexD(sl).c_str(), HexD(c1).c_str(), HexD(c2).c_str(), HexD(cl).c_str());
     }
     std::printf("};\n\n");
 
