@@ -119,7 +119,38 @@ TEST(TrigPairPath, ErrorWithinTheRoundingTestsBound) {
     RecordProperty("worst_log2_error", std::to_string(worst));
 }
 
-// Arguments whose fast evaluation lies too close to a midpoint for the
+// Arguments whose short evaluation lies too close to a midpoint for its
+// rounding test (about one in 2^13), in the run's ranges and beyond: the
+// public functions hand them to the pair path and must give MPFR's results.
+TEST(PairPath, TakesOverWhereTheShortRoundingTestCannotDecide) {
+    std::mt19937_64 rng(27);
+    int found[3] = {};
+    for (long i = 0; i < 4000000 && (found[0] < 20 || found[1] < 20 || found[2] < 20); ++i) {
+        const long double x = (i % 2) ? RandomIn(rng, 1.5L, 12.3L) : RandomIn(rng, -700.0L, 700.0L);
+        if (found[0] < 20) {
+            const elementary::FastApprox f = elementary::ExpShortApprox(x);
+            if (!elementary::RoundsSurely(f.value, 2.0L * elementary::kExpShortError)) {
+                ++found[0];
+                EXPECT_TRUE(SameBits(ExtExp(x), MpfrRounded(Fn::Exp, x))) << "exp(" << Hex(x) << ")";
+            }
+        }
+        const long double t = (i % 2) ? RandomIn(rng, 1.5707L, 3.1416L) : x * 0x1p-2L;
+        for (int c = 0; c < 2; ++c) {
+            if (found[1 + c] >= 20) continue;
+            const elementary::FastApprox f = elementary::TrigShortApprox(t, c == 1);
+            if (f.ok && !elementary::RoundsSurely(f.value, 2.0L * elementary::kTrigShortError)) {
+                ++found[1 + c];
+                const Fn fn = c ? Fn::Cos : Fn::Sin;
+                EXPECT_TRUE(SameBits(Ours(fn, t), MpfrRounded(fn, t))) << Name(fn) << "(" << Hex(t) << ")";
+            }
+        }
+    }
+    EXPECT_EQ(found[0], 20);
+    EXPECT_EQ(found[1], 20);
+    EXPECT_EQ(found[2], 20);
+}
+
+// Arguments whose pair evaluation lies too close to a midpoint for the
 // rounding test (about one in 2^21 for exp, 2^18 for sin and cos): searched
 // for, then the public functions, which hand them to the accurate path, must
 // give MPFR's results.
