@@ -21,7 +21,7 @@ namespace elementary {
 // Errors of the two evaluations relative to the result, bounded in ShortExp
 // and PairExp below; each rounding test gets twice the bound to cover its own
 // roundings.
-const long double kExpShortError = 0x1p-79L;
+const long double kExpShortError = 0x1p-71L;
 const long double kExpPairError = 0x1p-87L;
 
 namespace {
@@ -31,47 +31,39 @@ namespace {
 // own: with k = 0 and r = x the result rounds to 1.
 constexpr long double kFastLow = -11354.0L;
 
-// T exp(r) = hi + lo, T = 2^(j/256), with relative error below 2^-80.5; the
-// result is (hi + lo) * 2^scale.
+// T exp(r) = hi + lo, T = 2^(j/256), with relative error below 2^-71.4; the
+// result is (hi + lo) * 2^scale. The bound is loose enough that a few
+// roundings of plain extended arithmetic do the whole evaluation; about one
+// call in 2^6 leaves the rounding test undecided and goes on to PairExp.
 [[gnu::always_inline]] inline Pair ShortExp(long double x, int* scale) {
     // k = nearest integer to x*256/ln2, |k| < 2^23; r = x - k ln2/256.
     const long double shifted = x * kExp.invLn2Over256 + kShifter;
     const int64_t k = IntegerOfShifted(shifted);
     const long double kr = shifted - kShifter;
-    // t = x - k c1 is exact (see PairExp). k c2 (c2 = ln2Low, |k c2| < 2^-25.9)
-    // errs below 2^-90, the truncation of ln2/256 below 2^-91 after the
-    // factor k. rh = RN(t - k c2) and rl = (t - rh) - k c2: for |t| >= 2^-24
-    // rh lies within a factor 2 of t and t - rh is exact (Sterbenz), else
-    // |t - rh| < 2^-23 errs below 2^-88. So r = rh + rl within 2^-87.
-    const long double t = x - kr * kExp.c1;
-    const long double kc2 = kr * kShort.ln2Low;
-    const long double rh = t - kc2;
-    const long double rl = (t - rh) - kc2;
+    // t = x - k c1 is exact (see PairExp). k c2 (c2 = ln2Low, |k c2| <
+    // 2^-25.9) errs below 2^-90, the truncation of ln2/256 below 2^-91 after
+    // the factor k, and r = RN(t - k c2) (|r| < 2^-9.5) below 2^-74: so r
+    // errs below 2^-73.9.
+    const long double r = (x - kr * kExp.c1) - kr * kShort.ln2Low;
 
-    // exp(r) = 1 + rh + rl + q, q = exp(rh) - 1 - rh to r^7/7! in plain
-    // extended arithmetic: q < 2^-20.06 with four roundings of relative
-    // 2^-64 (2^-82.1), coefficients from 1/4! on rounded to 53 bits (below
-    // 2^-96), truncation below 2^-91.5, the dropped cross term rh rl below
-    // 2^-83.5.
-    const long double* f = kInvFactorial;
+    // exp(r) - 1 = w = r + q, q = r^2/2 + ... + r^6/6! (below 2^-20),
+    // evaluated by Estrin's scheme: roundings below 2^-82, coefficients from
+    // 1/4! on rounded to 53 bits (below 2^-96), truncation below 2^-78.
+    // w (below 2^-9.4) is rounded once more: below 2^-74.
+    const long double z = r * r;
     const double* g = kInvFactorialD;
-    const long double z = rh * rh;
-    const long double q = z * (0.5L + rh * f[3]) + (z * z) * ((g[4] + rh * g[5]) + z * (g[6] + rh * g[7]));
+    const long double q = z * ((0.5L + r * kInvFactorial[3]) + z * ((g[4] + r * g[5]) + z * g[6]));
+    const long double w = r + q;
 
-    // T exp(r) = th + h1 R1 + [tl + (h2 + tl) R1 + th (R2 + rl + q)] with the
-    // 32-bit split rh = R1 + R2: h1 R1 is exact (32-bit factors) and its sum
-    // with th a two-sum. In the bracket (below 2^-19) four roundings of at
-    // most 2^-84 each, and the dropped tl (R2 + q) is below 2^-84; relative
-    // to T (>= 1): below 2^-82. Total below 2^-80.6; kExpShortError = 2^-79.
-    const Pair rs = Split(rh, kSplit32);
-    const long double w = (rs.lo + rl) + q;
+    // T exp(r) = th + (tl + th w), th = hi1 + hi2 exact (T rounded to 64
+    // bits), tl = lo. th w (below 2^-8.4) and its sum with tl are each
+    // rounded with error below 2^-73; the two-sum with th is exact. Relative
+    // to the result (>= 0.99 th, th >= 1): below 2^-73.9 + 2^-74 + 2 * 2^-73
+    // + 2^-77 < 2^-71.4; kExpShortError = 2^-71.
     const ExpTableEntry& e = kExpTable[k & 255];
-    const long double th = static_cast<long double>(e.hi1) + e.hi2;  // exact
-    const long double inner = (e.lo + (static_cast<long double>(e.hi2) + e.lo) * rs.hi) + th * w;
-    const Pair s = FastTwoSum(th, e.hi1 * rs.hi);
-    const long double low = s.lo + inner;
+    const long double th = static_cast<long double>(e.hi1) + e.hi2;
     *scale = static_cast<int>(k >> 8);
-    return FastTwoSum(s.hi, low);
+    return FastTwoSum(th, e.lo + th * w);
 }
 
 // T exp(r) = hi + lo as ShortExp, with relative error below 2^-90.5.

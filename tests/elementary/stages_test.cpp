@@ -120,8 +120,9 @@ TEST(TrigPairPath, ErrorWithinTheRoundingTestsBound) {
 }
 
 // Arguments whose short evaluation lies too close to a midpoint for its
-// rounding test (about one in 2^13), in the run's ranges and beyond: the
-// public functions hand them to the pair path and must give MPFR's results.
+// rounding test (about one in 2^5.5 for exp, one in 2^13 for sin and cos), in
+// the run's ranges and beyond: the public functions hand them to the pair path
+// and must give MPFR's results.
 TEST(PairPath, TakesOverWhereTheShortRoundingTestCannotDecide) {
     std::mt19937_64 rng(27);
     int found[3] = {};
