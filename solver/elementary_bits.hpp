@@ -54,4 +54,18 @@ inline int64_t IntegerOfShifted(long double s) {
     return static_cast<int64_t>(BitsOf(s).mantissa - 0xc000000000000000ull);
 }
 
+// The same with a double: s = RN_double(v + kShifterD) for |v| < 2^50 is an
+// integer n plus 1.5 * 2^52 (the extended sum rounded twice, so n is v
+// rounded to an integer with error below 1/2 + 2^-11), and its low bits give
+// n. An 8-byte store of the x87 register is much cheaper than a 10-byte one.
+// Returns n and sets *nr = n as a long double (exact).
+inline constexpr long double kShifterD = 0x1.8p+52L;  // 1.5 * 2^52
+inline int64_t IntegerNear(long double v, long double* nr) {
+    const double s = static_cast<double>(v + kShifterD);
+    *nr = static_cast<long double>(s) - kShifterD;
+    uint64_t bits;
+    std::memcpy(&bits, &s, sizeof bits);
+    return static_cast<int64_t>(bits - 0x4338000000000000ull);
+}
+
 }  // namespace elementary

@@ -32,15 +32,19 @@ namespace {
 constexpr long double kFastLow = -11354.0L;
 
 // T exp(r) = hi + lo, T = 2^(j/256), with relative error below 2^-71.4; the
-// result is (hi + lo) * 2^scale. The bound is loose enough that a few
+// result is (hi + lo) * 2^scale. hi = th (below), lo (|lo| < 2^-8.3) is not
+// normalized: the rounding test adds the two. The bound is loose enough that a few
 // roundings of plain extended arithmetic do the whole evaluation; about one
 // call in 2^6 leaves the rounding test undecided and goes on to PairExp.
 [[gnu::always_inline]] inline Pair ShortExp(long double x, int* scale) {
-    // k = nearest integer to x*256/ln2, |k| < 2^23; r = x - k ln2/256.
-    const long double shifted = x * kExp.invLn2Over256 + kShifter;
-    const int64_t k = IntegerOfShifted(shifted);
-    const long double kr = shifted - kShifter;
-    // t = x - k c1 is exact (see PairExp). k c2 (c2 = ln2Low, |k c2| <
+    // k = an integer within 1/2 + 2^-11 of x*256/ln2, |k| < 2^23; r = x -
+    // k ln2/256, |r| < (1 + 2^-10) ln2/512 < 2^-9.5.
+    long double kr;
+    const int64_t k = IntegerNear(x * kExp.invLn2Over256, &kr);
+    // t = x - k c1 is exact: by Sterbenz where x and k c1 lie within a
+    // factor 2 (|k| >= 2, or |x| >= c1/2); else k = +-1, |x| just below c1/2,
+    // and t is a multiple of 2^-73 (x >= 2^-10, c1 ends at 2^-49) below 2^-9
+    // in magnitude. k c2 (c2 = ln2Low, |k c2| <
     // 2^-25.9) errs below 2^-90, the truncation of ln2/256 below 2^-91 after
     // the factor k, and r = RN(t - k c2) (|r| < 2^-9.5) below 2^-74: so r
     // errs below 2^-73.9.
@@ -57,13 +61,13 @@ constexpr long double kFastLow = -11354.0L;
 
     // T exp(r) = th + (tl + th w), th = hi1 + hi2 exact (T rounded to 64
     // bits), tl = lo. th w (below 2^-8.4) and its sum with tl are each
-    // rounded with error below 2^-73; the two-sum with th is exact. Relative
+    // rounded with error below 2^-73. Relative
     // to the result (>= 0.99 th, th >= 1): below 2^-73.9 + 2^-74 + 2 * 2^-73
     // + 2^-77 < 2^-71.4; kExpShortError = 2^-71.
     const ExpTableEntry& e = kExpTable[k & 255];
     const long double th = static_cast<long double>(e.hi1) + e.hi2;
     *scale = static_cast<int>(k >> 8);
-    return FastTwoSum(th, e.lo + th * w);
+    return {th, e.lo + th * w};
 }
 
 // T exp(r) = hi + lo as ShortExp, with relative error below 2^-90.5.
@@ -157,12 +161,11 @@ long double ExtExp(long double x) {
     // Quiet comparisons: false for NaN, raising nothing.
     if (std::isgreaterequal(x, kFastLow) && std::islessequal(x, kExp.overflowBound)) {
         int scale;
-        Pair y = ShortExp(x, &scale);
-        if (!RoundsSurely(y, 2.0L * kExpShortError)) {
-            y = PairExp(x, &scale);
-            if (!RoundsSurely(y, 2.0L * kExpPairError)) return AccurateExp(x).value;
-        }
-        return Scale(y.hi, scale);
+        long double rounded;
+        if (!RoundsSurely(ShortExp(x, &scale), 2.0L * kExpShortError, &rounded) &&
+            !RoundsSurely(PairExp(x, &scale), 2.0L * kExpPairError, &rounded))
+            return AccurateExp(x).value;
+        return Scale(rounded, scale);
     }
     const ExtBits b = BitsOf(x);
     if ((b.signExp & kExpMask) == kExpMask) {

@@ -55,13 +55,25 @@ extern const long double kExpPairError;
 extern const long double kTrigShortError;
 extern const long double kTrigPairError;
 
-// Rounding test: if every real number within eps*|hi| of hi + lo (|lo| at
-// most half an ulp of hi) rounds to hi, that real number's rounding is hi.
-inline bool RoundsSurely(Pair y, long double eps) {
+// Rounding test on hi + lo (lo need not be normalized, but |lo| <= 2^62
+// eps |hi|; eps a power of 2): with e = eps |hi|, RN(hi + RN(lo + e)) and
+// RN(hi + RN(lo - e)) agree only if every real number within (3/4) e of
+// hi + lo rounds to that value (rounding is monotone; the roundings of
+// lo +- e move the ends by at most 2^-64 (|lo| + e) <= e/4). Then *rounded
+// is that value, the correct rounding of any such number. The callers pass
+// eps = twice their relative error bound: (3/4) e covers the bound wherever
+// |hi| >= 2/3 |hi + lo|.
+inline bool RoundsSurely(Pair y, long double eps, long double* rounded) {
     const long double err = __builtin_fabsl(y.hi) * eps;
-    const long double up = y.lo + err;
-    const long double down = y.lo - err;
-    return y.hi + up == y.hi && y.hi + down == y.hi;
+    const long double up = y.hi + (y.lo + err);
+    const long double down = y.hi + (y.lo - err);
+    *rounded = up;
+    return up == down;
+}
+
+inline bool RoundsSurely(Pair y, long double eps) {
+    long double rounded;
+    return RoundsSurely(y, eps, &rounded);
 }
 
 }  // namespace elementary

@@ -183,18 +183,20 @@ Pair EvalReduced(long double rh, long double rl, bool cosine) {
 // Short path for 2^-32 <= |x| < 2^8: the signed result hi + lo, or ok = false
 // for sin(a + r) with a = 0 and |r| < 2^-16.
 [[gnu::always_inline]] inline FastApprox ShortSinCos(long double x, bool cosine) {
-    // k = nearest integer to x*1024/pi, |k| < 2^17, so k p1 is exact and
-    // x - k p1 too (Sterbenz: for k != 0 the two lie within a factor 2).
+    // k = an integer within 1/2 + 2^-11 of x*1024/pi (IntegerNear), |k| <
+    // 2^17, so k p1 is exact and x - k p1 too: by Sterbenz where the two lie
+    // within a factor 2, else k = +-1, |x| just below p1/2, and the
+    // difference is a multiple of 2^-73 (x >= 2^-10, p1 ends above 2^-73)
+    // below 2^-9 in magnitude.
     // k p2 (|k p2| < 2^-38.6) errs below 2^-103.6, the truncation of pi/1024
     // below 2^-103.6 after the factor k. rh = RN(t - k p2), rl = (t - rh) -
     // k p2: for |t| >= 2^-37 rh lies within a factor 2 of t and t - rh is
     // exact; smaller t only in the cosine of the table's first point (result
     // near 1) or in sin r with |r| < 2^-16, handed over. So |r - (rh + rl)|
-    // < 2^-102.6, and |rh| <= pi/2048 (1 + 2^-60) < 2^-9.34.
+    // < 2^-102.6, and |rh| <= pi/2048 (1 + 2^-10) < 2^-9.34.
     const ShortConstants& c = kShort;
-    const long double shifted = x * c.inversePiOver1024 + kShifter;
-    const int64_t k = IntegerOfShifted(shifted);
-    const long double kr = shifted - kShifter;
+    long double kr;
+    const int64_t k = IntegerNear(x * c.inversePiOver1024, &kr);
     const long double t = x - kr * c.p1;
     const long double kp2 = kr * c.p2;
     long double rh = t - kp2;
@@ -249,8 +251,8 @@ Pair EvalReduced(long double rh, long double rl, bool cosine) {
     const long double m = static_cast<long double>(mp.hi1) + mp.hi2;
     inner = inner + m * cm1;
     const Pair s = FastTwoSum(m, xp.hi1 * rs.hi);
-    const long double low = s.lo + inner;
-    Pair v = FastTwoSum(s.hi, low);
+    // The rounding test adds hi and lo (|lo| < 2^-60 |hi|).
+    Pair v = {s.hi, s.lo + inner};
     if ((sel & 2) != 0) v = {-v.hi, -v.lo};
     return {v, 0, true};
 }
@@ -260,7 +262,8 @@ long double SinCos(long double x, bool cosine) {
     const int biased = b.signExp & kExpMask;
     if (biased < kExpBias + 8 && biased >= kExpBias - 32) {
         const FastApprox s = ShortSinCos(x, cosine);
-        if (s.ok && RoundsSurely(s.value, 2.0L * kTrigShortError)) return s.value.hi;
+        long double rounded;
+        if (s.ok && RoundsSurely(s.value, 2.0L * kTrigShortError, &rounded)) return rounded;
     } else {
         if (biased == kExpMask) return x - x;  // inf: invalid, NaN; NaN propagates
         if (biased >= kExpBias + 63) return 0.0L;  // |x| >= 2^63
@@ -271,7 +274,8 @@ long double SinCos(long double x, bool cosine) {
         }
     }
     const FastApprox f = PairSinCos(x, cosine);
-    if (f.ok && RoundsSurely(f.value, 2.0L * kTrigPairError)) return f.value.hi;
+    long double rounded;
+    if (f.ok && RoundsSurely(f.value, 2.0L * kTrigPairError, &rounded)) return rounded;
     return AccurateSinCos(x, cosine).value;
 }
 
