@@ -32,7 +32,7 @@ constexpr std::size_t CaughtCount = sizeof CaughtSignals / sizeof CaughtSignals[
 
 // Room for the kernel's signal frame (a few KiB with AVX-512 state) and the
 // callback's path to _exit. Static: installing allocates nothing.
-constexpr std::size_t AlternateStackSize = 64 * 1024;
+constexpr std::size_t AlternateStackSize = std::size_t{64} * 1024;
 alignas(64) char alternateStack[AlternateStackSize];
 
 struct sigaction previousActions[CaughtCount];
@@ -44,7 +44,7 @@ std::uintptr_t stackTop = 0;
 
 // How far below the stack pointer a fault still counts as the stack's: a
 // push, a call, the red zone, a probe of a large frame.
-constexpr std::uintptr_t StackSlack = 64 * 1024;
+constexpr std::uintptr_t StackSlack = std::uintptr_t{64} * 1024;
 
 // The registers of the interrupted code that the handler needs.
 struct Interrupted {
