@@ -54,15 +54,15 @@ inline int64_t IntegerOfShifted(long double s) {
     return static_cast<int64_t>(BitsOf(s).mantissa - 0xc000000000000000ull);
 }
 
-// The same with a double: s = RN_double(v + kShifterD) for |v| < 2^50 is an
-// integer n plus 1.5 * 2^52 (the extended sum rounded twice, so n is v
-// rounded to an integer with error below 1/2 + 2^-11), and its low bits give
-// n. An 8-byte store of the x87 register is much cheaper than a 10-byte one.
-// Returns n and sets *nr = n as a long double (exact).
+// n = v rounded to an integer (|v| < 2^50): *nr = n as a long double, from
+// v + kShifter - kShifter in the x87 registers; the returned integer from the
+// low bits of the double n + 1.5 * 2^52 (exact). Its 8-byte store costs much
+// less than a 10-byte one and lies off the path of *nr.
 inline constexpr long double kShifterD = 0x1.8p+52L;  // 1.5 * 2^52
 inline int64_t IntegerNear(long double v, long double* nr) {
-    const double s = static_cast<double>(v + kShifterD);
-    *nr = static_cast<long double>(s) - kShifterD;
+    const long double n = (v + kShifter) - kShifter;
+    *nr = n;
+    const double s = static_cast<double>(n + kShifterD);
     uint64_t bits;
     std::memcpy(&bits, &s, sizeof bits);
     return static_cast<int64_t>(bits - 0x4338000000000000ull);

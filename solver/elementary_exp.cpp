@@ -26,26 +26,33 @@ const long double kExpPairError = 0x1p-87L;
 
 namespace {
 
+// 2^e for -1022 <= e <= 1023 as a double: one 8-byte store and load.
+inline double PowerOfTwo(int e) {
+    const uint64_t bits = static_cast<uint64_t>(e + 1023) << 52;
+    double p;
+    std::memcpy(&p, &bits, sizeof p);
+    return p;
+}
+
 // Lowest x of both evaluations: there m >= -16381, so every result is normal
 // and the final scaling by 2^m exact. Tiny arguments need no case of their
 // own: with k = 0 and r = x the result rounds to 1.
 constexpr long double kFastLow = -11354.0L;
 
 // T exp(r) = hi + lo, T = 2^(j/256), with relative error below 2^-71.4; the
-// result is (hi + lo) * 2^scale. hi = th (below), lo (|lo| < 2^-8.3) is not
-// normalized: the rounding test adds the two. The bound is loose enough that a few
-// roundings of plain extended arithmetic do the whole evaluation; about one
-// call in 2^6 leaves the rounding test undecided and goes on to PairExp.
+// result is (hi + lo) * 2^scale. hi = th (below), lo (|lo| < 2^-8.3 |hi|) is
+// not normalized: the rounding test adds the two. The bound is loose enough
+// that a few roundings of plain extended arithmetic do the whole evaluation;
+// about one call in 2^6 leaves the rounding test undecided and goes on to
+// PairExp. Where |m| <= 1022 the factor 2^m is applied to T's pieces here
+// (exactly: all values stay normal and finite) and scale is 0.
 [[gnu::always_inline]] inline Pair ShortExp(long double x, int* scale) {
-    // k = an integer within 1/2 + 2^-11 of x*256/ln2, |k| < 2^23; r = x -
-    // k ln2/256, |r| < (1 + 2^-10) ln2/512 < 2^-9.5.
+    // k = nearest integer to x*256/ln2, |k| < 2^23; r = x - k ln2/256,
+    // |r| < 2^-9.5.
     long double kr;
     const int64_t k = IntegerNear(x * kExp.invLn2Over256, &kr);
-    // t = x - k c1 is exact: by Sterbenz where x and k c1 lie within a
-    // factor 2 (|k| >= 2, or |x| >= c1/2); else k = +-1, |x| just below c1/2,
-    // and t is a multiple of 2^-73 (x >= 2^-10, c1 ends at 2^-49) below 2^-9
-    // in magnitude. k c2 (c2 = ln2Low, |k c2| <
-    // 2^-25.9) errs below 2^-90, the truncation of ln2/256 below 2^-91 after
+    // t = x - k c1 is exact (Sterbenz: for k != 0 the two lie within a
+    // factor 2). k c2 (c2 = ln2Low, |k c2| < 2^-25.9) errs below 2^-90, the truncation of ln2/256 below 2^-91 after
     // the factor k, and r = RN(t - k c2) (|r| < 2^-9.5) below 2^-74: so r
     // errs below 2^-73.9.
     const long double r = (x - kr * kExp.c1) - kr * kShort.ln2Low;
@@ -56,7 +63,7 @@ constexpr long double kFastLow = -11354.0L;
     // w (below 2^-9.4) is rounded once more: below 2^-74.
     const long double z = r * r;
     const double* g = kInvFactorialD;
-    const long double q = z * ((0.5L + r * kInvFactorial[3]) + z * ((g[4] + r * g[5]) + z * g[6]));
+    const long double q = z * (0.5L + r * kInvFactorial[3]) + (z * z) * ((g[4] + r * g[5]) + z * g[6]);
     const long double w = r + q;
 
     // T exp(r) = th + (tl + th w), th = hi1 + hi2 exact (T rounded to 64
@@ -65,9 +72,15 @@ constexpr long double kFastLow = -11354.0L;
     // to the result (>= 0.99 th, th >= 1): below 2^-73.9 + 2^-74 + 2 * 2^-73
     // + 2^-77 < 2^-71.4; kExpShortError = 2^-71.
     const ExpTableEntry& e = kExpTable[k & 255];
-    const long double th = static_cast<long double>(e.hi1) + e.hi2;
-    *scale = static_cast<int>(k >> 8);
-    return {th, e.lo + th * w};
+    const int m = static_cast<int>(k >> 8);
+    long double p = 1.0L;
+    *scale = m;
+    if (m >= -1022 && m <= 1023) {
+        p = PowerOfTwo(m);
+        *scale = 0;
+    }
+    const long double th = (static_cast<long double>(e.hi1) + e.hi2) * p;
+    return {th, e.lo * p + th * w};
 }
 
 // T exp(r) = hi + lo as ShortExp, with relative error below 2^-90.5.
@@ -128,13 +141,7 @@ constexpr long double kFastLow = -11354.0L;
 
 // v * 2^scale for -16381 <= scale <= 16384 and a normal result; exact.
 inline long double Scale(long double v, int scale) {
-    if (scale >= -1022 && scale <= 1023) {
-        // A double power of two: one 8-byte store and load.
-        const uint64_t bits = static_cast<uint64_t>(scale + 1023) << 52;
-        double p;
-        std::memcpy(&p, &bits, sizeof p);
-        return v * p;
-    }
+    if (scale >= -1022 && scale <= 1023) return v * PowerOfTwo(scale);
     // Next to the overflow bound scale can be 16384 (with v < 1), beyond the
     // largest power of two.
     return scale > 16383 ? (v * 2.0L) * Pow2(scale - 1) : v * Pow2(scale);
@@ -162,10 +169,10 @@ long double ExtExp(long double x) {
     if (std::isgreaterequal(x, kFastLow) && std::islessequal(x, kExp.overflowBound)) {
         int scale;
         long double rounded;
-        if (!RoundsSurely(ShortExp(x, &scale), 2.0L * kExpShortError, &rounded) &&
-            !RoundsSurely(PairExp(x, &scale), 2.0L * kExpPairError, &rounded))
-            return AccurateExp(x).value;
-        return Scale(rounded, scale);
+        if (RoundsSurely(ShortExp(x, &scale), 2.0L * kExpShortError, &rounded))
+            return scale == 0 ? rounded : Scale(rounded, scale);
+        if (RoundsSurely(PairExp(x, &scale), 2.0L * kExpPairError, &rounded)) return Scale(rounded, scale);
+        return AccurateExp(x).value;
     }
     const ExtBits b = BitsOf(x);
     if ((b.signExp & kExpMask) == kExpMask) {
