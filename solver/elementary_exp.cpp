@@ -59,11 +59,11 @@ constexpr long double kFastLow = -11354.0L;
 
     // exp(r) - 1 = w = r + q, q = r^2/2 + ... + r^6/6! (below 2^-20),
     // evaluated by Estrin's scheme: roundings below 2^-82, coefficients from
-    // 1/4! on rounded to 53 bits (below 2^-96), truncation below 2^-78.
+    // 1/3! on rounded to 53 bits (below 2^-85), truncation below 2^-78.
     // w (below 2^-9.4) is rounded once more: below 2^-74.
     const long double z = r * r;
     const double* g = kInvFactorialD;
-    const long double q = z * (0.5L + r * kInvFactorial[3]) + (z * z) * ((g[4] + r * g[5]) + z * g[6]);
+    const long double q = z * (0.5L + r * g[3]) + (z * z) * ((g[4] + r * g[5]) + z * g[6]);
     const long double w = r + q;
 
     // T exp(r) = th + (tl + th w), th = hi1 + hi2 exact (T rounded to 64
