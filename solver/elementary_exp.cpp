@@ -47,12 +47,13 @@ constexpr long double kFastLow = -11354.0L;
 // PairExp. Where |m| <= 1022 the factor 2^m is applied to T's pieces here
 // (exactly: all values stay normal and finite) and scale is 0.
 [[gnu::always_inline]] inline Pair ShortExp(long double x, int* scale) {
-    // k = nearest integer to x*256/ln2, |k| < 2^23; r = x - k ln2/256,
-    // |r| < 2^-9.5.
+    // k = nearest integer to RN(x C), C = 256/ln2 rounded to 53 bits, |k| <
+    // 2^23; x C errs below 2^-52.9 |x 256/ln2| < 2^-31 (|x| < 2^13.5), so
+    // r = x - k ln2/256, |r| < 2^-9.5.
     long double kr;
-    const int64_t k = IntegerNear(x * kExp.invLn2Over256, &kr);
+    const int64_t k = IntegerNear(x * kShort.invLn2Over256, &kr);
     // t = x - k c1 is exact (Sterbenz: for k != 0 the two lie within a
-    // factor 2). k c2 (c2 = ln2Low, |k c2| < 2^-25.9) errs below 2^-90, the truncation of ln2/256 below 2^-91 after
+    // factor 2, since c1 falls short of ln2/256 by far more than 2^-52.9). k c2 (c2 = ln2Low, |k c2| < 2^-25.9) errs below 2^-90, the truncation of ln2/256 below 2^-91 after
     // the factor k, and r = RN(t - k c2) (|r| < 2^-9.5) below 2^-74: so r
     // errs below 2^-73.9.
     const long double r = (x - kr * kExp.c1) - kr * kShort.ln2Low;

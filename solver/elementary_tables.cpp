@@ -737,7 +737,8 @@ const ShortConstants kShort = {
     0x1.3de6af278ece6010p-50L,
     0x1.921fb54442dp-9,
     0x1.8469898cc51701b8p-57L,
-    0x1.45f306dc9c882a54p+8L,  // 1024/pi
+    0x1.45f306dc9c883p+8,  // 1024/pi to 53 bits
+    0x1.71547652b82fep+8,  // 256/ln2 to 53 bits
 };
 
 const TrigShortEntry kTrigShortTable[kTrigShortTableSize] = {

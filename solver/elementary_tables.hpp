@@ -65,7 +65,11 @@ struct ShortConstants {
     // |k| < 2^17), p2 the rest rounded to 64 bits (|error| below 2^-120).
     double p1;
     long double p2;
-    long double inversePiOver1024;  // 1024/pi, rounded
+    // The multipliers that give k, rounded to 53 bits (a double loads in one
+    // step): k may then miss the nearest integer to x*1024/pi (x*256/ln2) by
+    // a relative 2^-52.9 of that product, which the bounds on r absorb.
+    double inversePiOver1024;  // 1024/pi
+    double invLn2Over256;      // 256/ln2
 };
 
 // sin(j pi/1024) and cos(j pi/1024), j = 0 .. 511 (the first quadrant), each

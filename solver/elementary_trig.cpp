@@ -183,14 +183,17 @@ Pair EvalReduced(long double rh, long double rl, bool cosine) {
 // Short path for 2^-32 <= |x| < 2^8: the signed result hi + lo, or ok = false
 // for sin(a + r) with a = 0 and |r| < 2^-16.
 [[gnu::always_inline]] inline FastApprox ShortSinCos(long double x, bool cosine) {
-    // k = nearest integer to x*1024/pi, |k| < 2^17, so k p1 is exact and
-    // x - k p1 too (Sterbenz: for k != 0 the two lie within a factor 2).
+    // k = nearest integer to RN(x C), C = 1024/pi rounded to 53 bits: x C
+    // errs below 2^-52.9 |x 1024/pi| < 2^-36.5, so k is the nearest integer
+    // to x*1024/pi or misses it by less than 2^-36.5. |k| < 2^17, so k p1 is
+    // exact and x - k p1 too (Sterbenz: for k != 0 the two lie within a
+    // factor 2, since p1 falls short of pi/1024 by far more than 2^-52.9).
     // k p2 (|k p2| < 2^-38.6) errs below 2^-103.6, the truncation of pi/1024
     // below 2^-103.6 after the factor k. rh = RN(t - k p2), rl = (t - rh) -
     // k p2: for |t| >= 2^-37 rh lies within a factor 2 of t and t - rh is
     // exact; smaller t only in the cosine of the table's first point (result
     // near 1) or in sin r with |r| < 2^-16, handed over. So |r - (rh + rl)|
-    // < 2^-102.6, and |rh| <= pi/2048 (1 + 2^-60) < 2^-9.34.
+    // < 2^-102.6, and |rh| <= pi/2048 + 2^-36.5 pi/1024 < 2^-9.34.
     const ShortConstants& c = kShort;
     long double kr;
     const int64_t k = IntegerNear(x * c.inversePiOver1024, &kr);

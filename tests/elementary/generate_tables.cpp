@@ -211,7 +211,10 @@ int main() {
     std::printf("const ShortConstants kShort = {\n    %s,\n    %s,\n    %s,\n", Hex(ln2s[1]).c_str(),
                 HexD(static_cast<double>(pis[0])).c_str(), Hex(pis[1]).c_str());
     mpfr_ui_div(b, 1, a, MPFR_RNDN);
-    std::printf("    %s,  // 1024/pi\n};\n\n", Hex(mpfr_get_ld(b, MPFR_RNDN)).c_str());
+    std::printf("    %s,  // 1024/pi to 53 bits\n", HexD(mpfr_get_d(b, MPFR_RNDN)).c_str());
+    mpfr_const_log2(a, MPFR_RNDN);
+    mpfr_ui_div(b, 256, a, MPFR_RNDN);
+    std::printf("    %s,  // 256/ln2 to 53 bits\n};\n\n", HexD(mpfr_get_d(b, MPFR_RNDN)).c_str());
 
     std::printf("const TrigShortEntry kTrigShortTable[kTrigShortTableSize] = {\n");
     for (int j = 0; j < 512; ++j) {
