@@ -40,14 +40,18 @@ struct ParabolicModel {
         return static_cast<double>(Elementary::Exp(ExponentExtended(x, y, t) * 2.0L));
     }
 
+    // a1 = P - exp(S'), a2 = P + exp(S'), P = exp(2 S') * 2 - 1; S' is formed
+    // once per call and serves both of its uses.
     static double CoefA1(double x, double y, double t) {
-        const long double p = Elementary::Exp(ExponentExtended(x, y, t) * 2.0L) * 2.0L - 1.0L;
-        return static_cast<double>(p - Elementary::Exp(ExponentExtended(x, y, t)));
+        const long double s = ExponentExtended(x, y, t);
+        const long double p = Elementary::Exp(s * 2.0L) * 2.0L - 1.0L;
+        return static_cast<double>(p - Elementary::Exp(s));
     }
 
     static double CoefA2(double x, double y, double t) {
-        const long double p = Elementary::Exp(ExponentExtended(x, y, t) * 2.0L) * 2.0L - 1.0L;
-        return static_cast<double>(p + Elementary::Exp(ExponentExtended(x, y, t)));
+        const long double s = ExponentExtended(x, y, t);
+        const long double p = Elementary::Exp(s * 2.0L) * 2.0L - 1.0L;
+        return static_cast<double>(p + Elementary::Exp(s));
     }
 
     static double SourceTerm(double x, double y, double t) {

@@ -17,6 +17,27 @@ namespace hopscotch_detail {
 
 using Ext = long double;
 
+// The five coefficient values of one node, rounded to double, evaluated in
+// the order a1, a2, b1, b2, f.
+struct Coefficients {
+    double a1, a2, b1, b2, f;
+};
+
+template <class Model>
+Coefficients EvaluateCoefficients(double x, double y, double t) {
+    Coefficients c;
+    c.a1 = Model::CoefA1(x, y, t);
+    c.a2 = Model::CoefA2(x, y, t);
+    c.b1 = Model::CoefB1(x, y, t);
+    c.b2 = Model::CoefB2(x, y, t);
+    c.f = Model::SourceTerm(x, y, t);
+    return c;
+}
+
+// First interior column j of row i with k + i + j of the given parity (0
+// even, 1 odd); the nodes of that kind follow at steps of 2.
+inline int FirstColumn(int k, int i, int parity) { return ((k + i + 1) % 2 == parity) ? 1 : 2; }
+
 template <class Model>
 void FillBoundary(Layer& layer, double t) {
     constexpr int Last = GridSize - 1;
@@ -33,15 +54,8 @@ void ExplicitPass(const Layer& previous, Layer& next, int k, double tPrevious) {
     const auto& o = previous.cell;
     auto& n = next.cell;
     for (int i = 1; i < GridSize - 1; ++i) {
-        for (int j = 1; j < GridSize - 1; ++j) {
-            if ((k + i + j) % 2 != 0) continue;
-            const double x = NodeCoordinate(i);
-            const double y = NodeCoordinate(j);
-            const double a1 = Model::CoefA1(x, y, tPrevious);
-            const double a2 = Model::CoefA2(x, y, tPrevious);
-            const double b1 = Model::CoefB1(x, y, tPrevious);
-            const double b2 = Model::CoefB2(x, y, tPrevious);
-            const double f = Model::SourceTerm(x, y, tPrevious);
+        for (int j = FirstColumn(k, i, 0); j < GridSize - 1; j += 2) {
+            const auto [a1, a2, b1, b2, f] = EvaluateCoefficients<Model>(NodeCoordinate(i), NodeCoordinate(j), tPrevious);
             n[i][j] = static_cast<double>((Ext{o[i + 1][j]} - o[i - 1][j]) * TimeStep * a1 / DoubleSpaceStep + o[i][j]);
             n[i][j] = static_cast<double>((Ext{o[i][j + 1]} - o[i][j - 1]) * TimeStep * a2 / DoubleSpaceStep + n[i][j]);
             n[i][j] = static_cast<double>(((Ext{o[i + 1][j]} - 2.0L * o[i][j]) + o[i - 1][j]) * TimeStep * b1 /
@@ -63,15 +77,8 @@ void ImplicitPass(const Layer& previous, Layer& next, int k, double t) {
     const auto& o = previous.cell;
     auto& n = next.cell;
     for (int i = 1; i < GridSize - 1; ++i) {
-        for (int j = 1; j < GridSize - 1; ++j) {
-            if ((k + i + j) % 2 == 0) continue;
-            const double x = NodeCoordinate(i);
-            const double y = NodeCoordinate(j);
-            const double a1 = Model::CoefA1(x, y, t);
-            const double a2 = Model::CoefA2(x, y, t);
-            const double b1 = Model::CoefB1(x, y, t);
-            const double b2 = Model::CoefB2(x, y, t);
-            const double f = Model::SourceTerm(x, y, t);
+        for (int j = FirstColumn(k, i, 1); j < GridSize - 1; j += 2) {
+            const auto [a1, a2, b1, b2, f] = EvaluateCoefficients<Model>(NodeCoordinate(i), NodeCoordinate(j), t);
             double acc = static_cast<double>((Ext{n[i + 1][j]} - n[i - 1][j]) * TimeStep * a1 / DoubleSpaceStep);
             acc = static_cast<double>((Ext{n[i][j + 1]} - n[i][j - 1]) * TimeStep * a2 / DoubleSpaceStep + acc);
             acc = static_cast<double>((Ext{n[i + 1][j]} + n[i - 1][j]) * TimeStep * b1 / SpaceStepSquared + acc);
