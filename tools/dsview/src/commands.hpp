@@ -25,5 +25,7 @@ extern const Command ErrorCommand;
 extern const Command ExportCommand;
 extern const Command PlotCommand;
 extern const Command HistoryCommand;
+extern const Command CompareCommand;
+extern const Command AnimateCommand;
 
 }  // namespace dsview

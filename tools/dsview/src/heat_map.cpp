@@ -63,26 +63,33 @@ void DrawColourBar(Raster& raster, ValueRange range, const std::string& label) {
 
 }  // namespace
 
-Raster DrawHeatMap(const Layer& values, const std::string& title, const std::string& barLabel) {
-    // The colour scale spans the finite values; an overflowed one (a relative
-    // deviation beyond the double range) takes the top colour.
+ValueRange FiniteValueRange(std::span<const Layer> layers) {
+    // An overflowed value (a relative deviation beyond the double range) is
+    // left out; it takes the top colour.
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
-    for (const auto& row : values.cell)
-        for (double v : row)
-            if (std::isfinite(v)) {
-                low = std::min(low, v);
-                high = std::max(high, v);
-            }
+    for (const Layer& layer : layers)
+        for (const auto& row : layer.cell)
+            for (double v : row)
+                if (std::isfinite(v)) {
+                    low = std::min(low, v);
+                    high = std::max(high, v);
+                }
     if (low > high) low = high = 0.0;
-    const ValueRange range = DrawableRange(low, high);
+    return DrawableRange(low, high);
+}
 
+Raster DrawHeatMap(const Layer& values, ValueRange range, const std::string& title, const std::string& barLabel) {
     Raster raster(L::Width, L::Height, White);
     DrawText(raster, 12, 10, title, Ink, L::TextScale);
     DrawNodes(raster, values, range);
     DrawAxes(raster);
     DrawColourBar(raster, range, barLabel);
     return raster;
+}
+
+Raster DrawHeatMap(const Layer& values, const std::string& title, const std::string& barLabel) {
+    return DrawHeatMap(values, FiniteValueRange(std::span(&values, 1)), title, barLabel);
 }
 
 }  // namespace dsview

@@ -4,9 +4,11 @@
 // the right and y upwards from 0 to 1 with ticks, a title, and a colour bar
 // whose ticks carry the values.
 
+#include <span>
 #include <string>
 
 #include "solver/layer.hpp"
+#include "src/axis_ticks.hpp"
 #include "src/raster.hpp"
 
 namespace dsview {
@@ -26,8 +28,16 @@ struct HeatMapLayout {
     static constexpr int BarLeft = Left + Plot + BarGap;
 };
 
-// `barLabel` is written above the colour bar. Infinite values take the
-// colour of the top of the scale.
+// The colour scale for `layers`: from their smallest to their largest finite
+// value (widened where that span is empty). One scale for several layers
+// makes their pictures comparable.
+ValueRange FiniteValueRange(std::span<const Layer> layers);
+
+// `barLabel` is written above the colour bar. Values outside `range` take
+// the colour of its nearer end; infinite values the top of the scale.
+Raster DrawHeatMap(const Layer& values, ValueRange range, const std::string& title, const std::string& barLabel);
+
+// The heat map on the scale of its own finite values.
 Raster DrawHeatMap(const Layer& values, const std::string& title, const std::string& barLabel);
 
 }  // namespace dsview

@@ -13,10 +13,13 @@ namespace {
 using namespace dsview;
 
 const Command* const Commands[] = {&InfoCommand, &CheckCommand, &ErrorCommand,
-                                   &ExportCommand, &PlotCommand, &HistoryCommand};
+                                   &ExportCommand, &PlotCommand, &HistoryCommand,
+                                   &AnimateCommand, &CompareCommand};
 
 void GeneralHelp(std::ostream& out) {
     out << "usage: dsview COMMAND FILE [options]\n"
+           "       dsview compare A B [--csv]\n"
+           "       dsview --version\n"
            "\n"
            "Checks, measures, exports and pictures ds.dat, the result file of the\n"
            "hopscotch program: 201 records of 21 x 21 doubles, record n holding time\n"
@@ -31,7 +34,7 @@ void GeneralHelp(std::ostream& out) {
     out << "\n"
            "'dsview COMMAND --help' explains a command.\n"
            "Exit status: 0 success, 1 a problem with a file (reason on standard\n"
-           "error), 2 a wrong command line.\n";
+           "error) or, for compare, files that differ, 2 a wrong command line.\n";
 }
 
 int Run(int argc, char** argv) {
@@ -39,6 +42,10 @@ int Run(int argc, char** argv) {
     const std::string name = argv[1];
     if (name == "--help" || name == "-h" || name == "help") {
         GeneralHelp(std::cout);
+        return 0;
+    }
+    if (name == "--version") {
+        std::cout << "dsview (hopscotch) " DSVIEW_VERSION "\n";
         return 0;
     }
     for (const Command* c : Commands)

@@ -1,17 +1,16 @@
 // dsview plot: a heat map of one record as PNG.
 
 #include <charconv>
-#include <cstdio>
 #include <ostream>
 
 #include "src/command_line.hpp"
 #include "src/commands.hpp"
-#include "src/deviation.hpp"
 #include "src/dsview_error.hpp"
 #include "src/heat_map.hpp"
 #include "src/output_file.hpp"
 #include "src/png_writer.hpp"
 #include "src/result_reader.hpp"
+#include "src/shown_field.hpp"
 #include "src/validation.hpp"
 
 namespace dsview {
@@ -34,8 +33,7 @@ int RunPlot(const Arguments& arguments, std::ostream& out) {
     }
     const std::string& input = line.inputFile();
     const std::string output = line.has("--output") ? line.required("--output") : line.required("-o");
-    const std::string show = line.value("--show").value_or("solution");
-    if (show != "solution" && show != "error") line.fail("--show takes solution or error, not '" + show + "'");
+    const Shown shown = ShownOption(line);
     const long long wanted = line.has("--record") ? ParseRecordNumber(line, *line.value("--record")) : -1;
 
     const ResultContents c = ReadResultFile(input);
@@ -45,23 +43,10 @@ int RunPlot(const Arguments& arguments, std::ostream& out) {
         throw FileError(c.name + ": has no record " + std::to_string(wanted) + " (it holds " + std::to_string(count) +
                         " records, 0 to " + std::to_string(count - 1) + ")");
     const int record = static_cast<int>(wanted < 0 ? count - 1 : wanted);
-    const RecordDeviation measured = MeasureRecord(c.records[record], record);
-
-    Layer values = c.records[record];
-    const char* quantity = "u";
-    const char* barLabel = "u";
-    if (show == "error") {
-        values = RelativeDeviation(values, record);
-        for (auto& row : values.cell)
-            for (double& v : row) v *= 100.0;
-        quantity = "relative deviation (%)";
-        barLabel = "%";
-    }
-    char title[160];
-    std::snprintf(title, sizeof title, "%s, record %d, level %d, t = %.6f", quantity, record, measured.level,
-                  measured.time);
-    WriteOutputFile(output, EncodePng(DrawHeatMap(values, title, barLabel)));
-    out << c.name << ": record " << record << " (" << show << ") drawn to " << output << "\n";
+    const Layer values = ShownValues(c.records[record], record, shown);
+    WriteOutputFile(output, EncodePng(DrawHeatMap(values, ShownTitle(shown, record), ShownBarLabel(shown))));
+    out << c.name << ": record " << record << " (" << (shown == Shown::Solution ? "solution" : "error")
+        << ") drawn to " << output << "\n";
     return 0;
 }
 

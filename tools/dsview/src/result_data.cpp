@@ -37,6 +37,10 @@ ResultContents DecodeResultBytes(std::string name, std::span<const unsigned char
             for (int j = 0; j < GridSize; ++j)
                 contents.records[n].cell[i][j] = LittleEndianDouble(record + (i * GridSize + j) * sizeof(double));
     }
+    if (contents.wholeRecords < static_cast<std::uint64_t>(RecordCount) && bytes.size() == sizeBytes) {
+        const auto partial = bytes.subspan(contents.wholeRecords * RecordSize);
+        contents.partialRecord.assign(partial.begin(), partial.end());
+    }
     return contents;
 }
 

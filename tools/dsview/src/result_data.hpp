@@ -22,6 +22,9 @@ struct ResultContents {
     // The whole records, in file order; at most RecordCount of them are
     // decoded (a longer file is wrong anyway).
     std::vector<Layer> records;
+    // The bytes of the partial record after the whole ones, when the file is
+    // not longer than a complete run (empty otherwise).
+    std::vector<unsigned char> partialRecord;
 };
 
 // Decodes `bytes`, the first bytes of a file of `sizeBytes` bytes in all

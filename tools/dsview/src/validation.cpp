@@ -35,6 +35,8 @@ std::string NodeName(int i, int j) {
 
 }  // namespace
 
+std::string ValuePlace(std::size_t record, int i, int j) { return RecordName(record) + " node " + NodeName(i, j); }
+
 std::optional<std::string> LayoutProblem(const ResultContents& c) {
     const std::string recordSize = "a record is " + std::to_string(RecordSize) + " bytes";
     if (c.sizeBytes == 0) return "empty file: no records (" + recordSize + ")";
@@ -59,7 +61,7 @@ std::optional<std::string> NonFiniteProblem(const ResultContents& c) {
             for (int j = 0; j < GridSize; ++j) {
                 const double v = c.records[n].cell[i][j];
                 if (!std::isfinite(v))
-                    return RecordName(n) + " node " + NodeName(i, j) + " holds " + FormatExact(v) +
+                    return ValuePlace(n, i, j) + " holds " + FormatExact(v) +
                            ", not a finite value";
             }
     return std::nullopt;

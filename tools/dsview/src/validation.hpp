@@ -12,6 +12,9 @@
 
 namespace dsview {
 
+// "record 2 (level 404) node (4,5)": how the messages name one value.
+std::string ValuePlace(std::size_t record, int i, int j);
+
 // Empty, cut off inside a record, or longer than a complete run.
 std::optional<std::string> LayoutProblem(const ResultContents& contents);
 
