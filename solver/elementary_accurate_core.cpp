@@ -306,7 +306,8 @@ FixedReduced ReduceFixed(softelem::Bits ax) {
 CoreResult AccurateExpCore(softelem::Bits x, int64_t k) {
     const bool negative = (x.signExponent & 0x8000) != 0;
     const Fixed ax = FixedFromBits(x);
-    // k within one of x/ln2 (|k| <= 16447) keeps |x - k ln2| <= 0.35 + ln2/2.
+    // k within one of x/ln2 (|k| <= 16447) keeps |x - k ln2| <= 0.35 + ln2/2;
+    // with the sign of x, x - k ln2 = sign(x) (|x| - |k| ln2).
     Fixed kLn2 = FixedFromWords(kAccurate.ln2Words);
     MulSmall(kLn2, static_cast<uint32_t>(k < 0 ? -k : k));
     // x - k ln2 = sign(x) * (|x| - |k| ln2)

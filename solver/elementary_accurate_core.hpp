@@ -21,7 +21,7 @@ struct CoreResult {
 };
 
 // exp(x) for finite x with 2^-200 <= |x| and x <= the overflow bound; k is an
-// integer within one of x/ln2. Results in the subnormal range are rounded
+// integer within one of x/ln2 with the sign of x (or 0). Results in the subnormal range are rounded
 // once, to their own precision.
 CoreResult AccurateExpCore(softelem::Bits x, int64_t k);
 
