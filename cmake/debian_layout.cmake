@@ -19,7 +19,7 @@ foreach(page IN LISTS pages)
 endforeach()
 
 set(doc "${root}/${HOPSCOTCH_DEBIAN_STAGE_DOC_DIR}")
-file(INSTALL "${HOPSCOTCH_DEBIAN_COPYRIGHT}" DESTINATION "${doc}"
-     FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+file(COPY_FILE "${HOPSCOTCH_DEBIAN_COPYRIGHT}" "${doc}/copyright")
 file(COPY_FILE "${HOPSCOTCH_DEBIAN_CHANGELOG}" "${doc}/changelog")
 execute_process(COMMAND ${gzip_program} -9nf "${doc}/changelog" COMMAND_ERROR_IS_FATAL ANY)
+file(CHMOD "${doc}/copyright" "${doc}/changelog.gz" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)

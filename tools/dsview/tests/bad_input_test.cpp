@@ -76,6 +76,8 @@ std::vector<std::vector<std::string>> CommandsOn(const std::string& file, const 
         {"export", file, "--format", "vtk", "-o", (dir / "out.pvd").string()},
         {"plot", file, "-o", (dir / "out.png").string()},
         {"history", file, "-o", (dir / "out.svg").string()},
+        {"animate", file, "-o", (dir / "out.gif").string()},
+        {"animate", file, "-o", (dir / "out.gif").string(), "--show", "error"},
     };
 }
 
@@ -100,7 +102,7 @@ TEST(BadInput, EveryCommandRejectsEveryBadFileWithOneLineNamingIt) {
             }
         }
         // Nothing half made is left behind.
-        for (const char* output : {"out.npy", "out.csv", "out.pvd", "out_000.vti", "out.png", "out.svg"})
+        for (const char* output : {"out.npy", "out.csv", "out.pvd", "out_000.vti", "out.png", "out.svg", "out.gif"})
             EXPECT_FALSE(std::filesystem::exists(dir / output)) << bad.name << ": " << output;
         ::chmod(file.c_str(), 0600);
     }

@@ -1,0 +1,263 @@
+// dsview compare: identical files, differences measured in ulps and relative
+// terms, files of different lengths, files that are not result files, and
+// the command line.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "src/result_comparison.hpp"
+#include "tools/dsview/tests/dsview_fixture.hpp"
+
+namespace {
+
+using namespace dsview_test;
+using dsview::CompareResults;
+using dsview::DecodeResultBytes;
+using dsview::RelativeDifference;
+using dsview::ResultContents;
+using dsview::UlpDistance;
+
+double NextUp(double v, int steps = 1) {
+    for (int k = 0; k < steps; ++k) v = std::nextafter(v, std::numeric_limits<double>::infinity());
+    return v;
+}
+
+TEST(UlpDistance, CountsTheDoublesBetweenTwoValues) {
+    constexpr double Max = std::numeric_limits<double>::max();
+    constexpr double Tiny = std::numeric_limits<double>::denorm_min();
+    struct Case {
+        double a, b;
+        std::uint64_t ulps;
+    };
+    const Case cases[] = {
+        {1.0, 1.0, 0},
+        {1.0, NextUp(1.0), 1},
+        {NextUp(1.0, 7), 1.0, 7},
+        {std::nextafter(2.0, 0.0), NextUp(2.0), 2},  // across a power of two
+        {0.0, -0.0, 0},
+        {Tiny, -Tiny, 2},                             // across zero
+        {0.0, Max, 0x7fefffffffffffffu},
+        {-Max, Max, 2 * 0x7fefffffffffffffu},         // the widest span still fits
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UlpDistance(c.a, c.b), c.ulps) << c.a << " " << c.b;
+        EXPECT_EQ(UlpDistance(c.b, c.a), c.ulps) << c.b << " " << c.a;
+    }
+}
+
+TEST(RelativeDifference, ScaledByTheLargerMagnitudeWithoutOverflow) {
+    constexpr double Max = std::numeric_limits<double>::max();
+    EXPECT_EQ(RelativeDifference(0.0, -0.0), 0.0);
+    EXPECT_EQ(RelativeDifference(2.0, 1.0), 0.5);
+    EXPECT_EQ(RelativeDifference(-1.0, 1.0), 2.0);
+    EXPECT_EQ(RelativeDifference(Max, -Max), 2.0);
+    EXPECT_EQ(RelativeDifference(1.0, NextUp(1.0)), std::ldexp(1.0, -52));
+}
+
+ResultContents Decode(const std::string& name, const std::string& bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    return DecodeResultBytes(name, std::span(data, bytes.size()), bytes.size());
+}
+
+// Several changes: the first in file order, the largest distance and the
+// largest relative difference each found where they are, per record too.
+TEST(CompareResults, FindsFirstLargestAndPerRecordFigures) {
+    std::string reference = ExactRecordsBytes(6);
+    // A value at the bottom of a binade and one at its top: one ulp is twice
+    // as much, relatively, at the bottom.
+    SetCell(reference, 4, 0, 0, 1.0);
+    SetCell(reference, 4, 20, 20, std::nextafter(2.0, 0.0));
+    std::string changed = reference;
+    SetCell(changed, 1, 7, 8, NextUp(CellValue(reference, 1, 7, 8), 3));
+    SetCell(changed, 4, 0, 0, NextUp(1.0, 40));                                // largest relative difference
+    SetCell(changed, 4, 20, 20, std::nextafter(2.0, 0.0) - 50 * std::ldexp(1.0, -52));  // largest distance
+    SetCell(changed, 4, 2, 3, -0.0);  // from a positive value: every double down to zero
+
+    const auto r = CompareResults(Decode("a", reference), Decode("b", changed));
+    EXPECT_FALSE(r.identical);
+    EXPECT_EQ(r.compared, 6u * 441);
+    EXPECT_EQ(r.differing, 4u);
+    EXPECT_EQ(r.differingRecords, 2u);
+    ASSERT_TRUE(r.first);
+    EXPECT_EQ(r.first->record, 1);
+    EXPECT_EQ(r.first->i, 7);
+    EXPECT_EQ(r.first->j, 8);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(r.firstA), std::bit_cast<std::uint64_t>(CellValue(reference, 1, 7, 8)));
+    // The cell set to -0 moved farthest, relative difference 1.
+    EXPECT_EQ(r.largestUlpsAt.record, 4);
+    EXPECT_EQ(r.largestUlpsAt.i, 2);
+    EXPECT_EQ(r.largestUlpsAt.j, 3);
+    EXPECT_EQ(r.largestRelative, 1.0);
+    EXPECT_EQ(r.records.size(), 6u);
+    EXPECT_EQ(r.records[1].differing, 1);
+    EXPECT_EQ(r.records[1].largestUlps, 3u);
+    EXPECT_EQ(r.records[4].differing, 3);
+    EXPECT_EQ(r.records[0].differing, 0);
+    EXPECT_EQ(r.records[3].compared, 441);
+
+    // Without the zero: the 50-ulp step at the largest value is the largest
+    // distance, the 40-ulp step at the smallest value the largest relative
+    // difference.
+    SetCell(changed, 4, 2, 3, CellValue(reference, 4, 2, 3));
+    const auto s = CompareResults(Decode("a", reference), Decode("b", changed));
+    EXPECT_EQ(s.largestUlps, 50u);
+    EXPECT_EQ(s.largestUlpsAt.i, 20);
+    EXPECT_EQ(s.largestRelativeAt.i, 0);
+    EXPECT_EQ(s.largestRelativeAt.j, 0);
+    EXPECT_EQ(s.records[4].ulpsI, 20);
+    EXPECT_EQ(s.records[4].relativeI, 0);
+}
+
+// ----- the command ------------------------------------------------------------
+
+class Compare : public ::testing::Test {
+protected:
+    void SetUp() override { WriteBytes(a, CompleteRunBytes()); }
+    std::string Write(const std::string& name, const std::string& bytes) {
+        WriteBytes(dir / name, bytes);
+        return (dir / name).string();
+    }
+    testsupport::TempDir dir;
+    std::string a = (dir / "ds.dat").string();
+};
+
+TEST_F(Compare, FileAgainstItselfIsIdentical) {
+    const auto run = RunDsview({"compare", a, a});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, a + " and " + a + " are identical: 709128 bytes: 201 whole records\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(Compare, OneUlpNamesRecordNodeAndDistance) {
+    std::string bytes = CompleteRunBytes();
+    const double old = CellValue(bytes, 5, 3, 4);
+    SetCell(bytes, 5, 3, 4, NextUp(old));
+    const std::string b = Write("one-ulp.dat", bytes);
+
+    const auto run = RunDsview({"compare", a, b});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "");
+    const auto lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 6u) << run.out;
+    EXPECT_EQ(lines[0], a + " and " + b + " differ");
+    EXPECT_EQ(lines[1].rfind("first difference:            record 5 (level 410) node (3,4): ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], "differing values:            1 of 88641 compared, in 1 record");
+    EXPECT_EQ(lines[3], "largest distance:            1 ulp at record 5 (level 410) node (3,4)");
+    EXPECT_EQ(lines[4].rfind("largest relative difference: ", 0), 0u);
+    EXPECT_NE(lines[4].find(" at record 5 (level 410) node (3,4)"), std::string::npos);
+    EXPECT_EQ(lines[5], "lengths:                     the same, 709128 bytes: 201 whole records");
+
+    const auto csv = RunDsview({"compare", a, b, "--csv"});
+    EXPECT_EQ(csv.exitCode, 1);
+    const auto rows = Lines(csv.out);
+    ASSERT_EQ(rows.size(), 202u);
+    EXPECT_EQ(rows[0],
+              "record,level,t,values_a,values_b,compared,differing,largest_ulps,ulps_i,ulps_j,"
+              "largest_relative,relative_i,relative_j");
+    EXPECT_EQ(rows[1], "0,400,1.570796326795,441,441,441,0,0,,,0,,");
+    EXPECT_EQ(rows[6].rfind("5,410,", 0), 0u);
+    EXPECT_NE(rows[6].find(",441,441,441,1,1,3,4,"), std::string::npos) << rows[6];
+    EXPECT_EQ(rows[6].substr(rows[6].size() - 4), ",3,4");
+}
+
+// The file of a failed run: compared as far as it goes, the rest counted.
+TEST_F(Compare, TruncatedCopyComparedAsFarAsItGoes) {
+    const std::string cut = Write("cut.dat", CompleteRunBytes().substr(0, 100 * 3528 + 1000));
+    const auto run = RunDsview({"compare", a, cut});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.out, a + " and " + cut + " differ\n"
+                       "differing values:            none of 44225 compared\n"
+                       "lengths differ:              " + a + " 709128 bytes: 201 whole records; " + cut +
+                       " 353800 bytes: 100 whole records and 1000 bytes of record 100 (125 values)\n"
+                       "not compared:                44416 values only in " + a +
+                       ", record 100 (level 600) node (5,20) to record 200 (level 800) node (20,20)\n");
+
+    // In the other order, per record: the partial record and the records
+    // only one file holds.
+    const auto csv = RunDsview({"compare", cut, a, "--csv"});
+    EXPECT_EQ(csv.exitCode, 1);
+    const auto rows = Lines(csv.out);
+    ASSERT_EQ(rows.size(), 202u);
+    EXPECT_EQ(rows[101].rfind("100,600,", 0), 0u);
+    EXPECT_NE(rows[101].find(",125,441,125,0,0,,,0,,"), std::string::npos) << rows[101];
+    EXPECT_NE(rows[201].find(",0,441,0,0,0,,,0,,"), std::string::npos) << rows[201];
+}
+
+TEST_F(Compare, LengthsAndTrailingBytes) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* expect;  // a line the report must hold
+    };
+    const std::string twoRecords = ExactRecordsBytes(2);
+    const Case cases[] = {
+        {"empty", "", "lengths differ:              " },
+        {"a record short", CompleteRunBytes().substr(0, 200 * 3528), "not compared:                441 values only in"},
+        {"a few bytes of a value more", CompleteRunBytes().substr(0, 200 * 3528 + 5), "(0 values)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string b = Write("b.dat", c.bytes);
+        const auto run = RunDsview({"compare", a, b});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.out.find(c.expect), std::string::npos) << run.out;
+    }
+    // One length, differing only in the bytes after the last whole value.
+    const std::string x = Write("x.dat", twoRecords + "abc");
+    const std::string y = Write("y.dat", twoRecords + "abd");
+    const auto run = RunDsview({"compare", x, y});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.out.find("differing values:            none of 882 compared\n"
+                           "the last 3 bytes (too few for a value) differ\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(RunDsview({"compare", x, x}).exitCode, 0);
+}
+
+TEST_F(Compare, FileThatIsNotAResultFileIsAnError) {
+    std::string withNan = CompleteRunBytes();
+    SetCell(withNan, 7, 2, 9, std::nan(""));
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* reason;
+    };
+    std::filesystem::create_directory(dir / "sub");
+    const Case cases[] = {
+        {"too long", Write("long.dat", CompleteRunBytes() + std::string(8, '\0')),
+         "not a result file: 709136 bytes, longer than a complete run (201 records, 709128 bytes)"},
+        {"NaN", Write("nan.dat", withNan), "record 7 (level 414) node (2,9) holds nan, not a finite value"},
+        {"missing", (dir / "missing.dat").string(), "no such file"},
+        {"directory", (dir / "sub").string(), "is a directory, not a result file"},
+    };
+    for (const Case& c : cases) {
+        for (bool second : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (second ? " as B" : " as A"));
+            const auto run = second ? RunDsview({"compare", a, c.path}) : RunDsview({"compare", c.path, a});
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, "dsview: " + c.path + ": " + c.reason + "\n");
+        }
+    }
+}
+
+TEST_F(Compare, WrongCommandLineIsExitTwo) {
+    const std::vector<std::vector<std::string>> wrong = {
+        {"compare"},
+        {"compare", a},
+        {"compare", a, a, a},
+        {"compare", a, a, "--ulps"},
+        {"compare", a, a, "--csv=yes"},
+    };
+    for (const auto& arguments : wrong) {
+        const auto run = RunDsview(arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments.size();
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("dsview: compare: ", 0), 0u) << run.err;
+    }
+}
+
+}  // namespace
