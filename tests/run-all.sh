@@ -9,7 +9,7 @@ JOBS=${JOBS:-2}
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 packages=(cmake g++ libgtest-dev libbenchmark-dev libmpfr-dev libpng-dev python3-numpy
-          clang libclang-rt-14-dev valgrind g++-mingw-w64-i686 wine wine32:i386)
+          clang libclang-rt-14-dev valgrind g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -42,14 +42,21 @@ cmp "$same_dir/plain/ds.dat" "$same_dir/sanitized/ds.dat"
 rm -rf "$same_dir"
 ctest --test-dir build-asan --output-on-failure -j"$JOBS"
 
-# --- 32-bit Windows program: mingw-w64 cross build, tested under Wine ---------
-# build-win32 holds hopscotch.exe and the Windows-side test programs;
-# build-wintest the native driver that starts them under Wine (label windows,
-# a fresh Wine prefix per test run).
+# --- Windows programs: mingw-w64 cross builds, tested under Wine -------------
+# build-win32 (the 32-bit program) and build-win64 (the 64-bit one) hold
+# hopscotch.exe and the Windows-side test programs; build-wintest the native
+# driver that starts them under Wine (label windows, a fresh Wine prefix per
+# test run). Both cross builds happen on every machine; the 32-bit program's
+# tests run only where the machine executes 32-bit x86 code and are reported
+# as skipped elsewhere (HOPSCOTCH_NO_32BIT=1 makes any machine behave so).
 cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DCMAKE_BUILD_TYPE=Release
 cmake --build build-win32 -j"$JOBS"
-cmake -S . -B build-wintest -DCMAKE_BUILD_TYPE=Release -DHOPSCOTCH_WIN32_BUILD_DIR="$PWD/build-win32"
-cmake --build build-wintest -j"$JOBS" --target hopscotch_windows_tests
+cmake -S . -B build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+cmake --build build-win64 -j"$JOBS"
+cmake -S . -B build-wintest -DCMAKE_BUILD_TYPE=Release \
+  -DHOPSCOTCH_WIN32_BUILD_DIR="$PWD/build-win32" -DHOPSCOTCH_WIN64_BUILD_DIR="$PWD/build-win64"
+cmake --build build-wintest -j"$JOBS" --target hopscotch_windows_tests windows_i386_probe
+build-wintest/tests/windows/windows_i386_probe || true
 ctest --test-dir build-wintest -L windows --output-on-failure -j"$JOBS"
 
 # --- dsview: bounded libFuzzer run of the result-file reader ------------------

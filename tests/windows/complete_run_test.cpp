@@ -1,4 +1,4 @@
-// Complete runs of the Windows program under Wine.
+// Complete runs of the Windows programs under Wine.
 
 #include <gtest/gtest.h>
 
@@ -38,12 +38,15 @@ std::string FirstDifference(const std::string& windows, const std::string& linux
     return "sizes " + std::to_string(windows.size()) + " and " + std::to_string(linux.size());
 }
 
+class WindowsCompleteRun : public testing::TestWithParam<wintest::WindowsBuild> {};
+
 // The same source built for both systems computes the same bits: the same
 // extended arithmetic, rounded at the same points, with the same elementary
 // functions.
-TEST(WindowsCompleteRun, IsSilentAndWritesTheLinuxBuildsFileByteForByte) {
+TEST_P(WindowsCompleteRun, IsSilentAndWritesTheLinuxBuildsFileByteForByte) {
+    SKIP_UNLESS_RUNNABLE(GetParam());
     TempDir windowsDir;
-    const ChildResult windows = wintest::RunWindowsProgram(windowsDir.path(), "hopscotch.exe");
+    const ChildResult windows = wintest::RunWindowsProgram(GetParam(), windowsDir.path(), "hopscotch.exe");
     ASSERT_TRUE(windows.exited);
     EXPECT_EQ(windows.exitCode, 0);
     EXPECT_EQ(windows.out, "");
@@ -65,16 +68,22 @@ TEST(WindowsCompleteRun, IsSilentAndWritesTheLinuxBuildsFileByteForByte) {
 // checked_run.exe is the whole program with the x87 control word and the SSE
 // control bits checked at every boundary evaluation, between all the file
 // calls into the system, and with the heap closed once the run has started.
-TEST(WindowsCompleteRun, KeepsItsFloatingPointEnvironmentAndAllocatesNothing) {
+TEST_P(WindowsCompleteRun, KeepsItsFloatingPointEnvironmentAndAllocatesNothing) {
+    SKIP_UNLESS_RUNNABLE(GetParam());
     TempDir dir;
-    const ChildResult result = wintest::RunWindowsProgram(dir.path(), "tests/windows/checked_run.exe");
+    const ChildResult result = wintest::RunWindowsProgram(GetParam(), dir.path(), "tests/windows/checked_run.exe");
     ASSERT_TRUE(result.exited);
     EXPECT_NE(result.exitCode, 90) << "the program allocated during the run";
     EXPECT_NE(result.exitCode, 91) << "the x87 control word changed during the run";
     EXPECT_NE(result.exitCode, 92) << "the SSE control bits changed during the run";
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(ReadFileBytes(dir / "ds.dat"), wintest::CompleteWindowsResult());
+    EXPECT_EQ(ReadFileBytes(dir / "ds.dat"), wintest::CompleteWindowsResult(GetParam()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Builds, WindowsCompleteRun, testing::ValuesIn(wintest::WindowsBuilds()),
+                         [](const testing::TestParamInfo<wintest::WindowsBuild>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

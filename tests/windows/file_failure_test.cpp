@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 
 #include "tests/support/child_process.hpp"
 #include "tests/windows/failure_report_bytes.hpp"
@@ -43,10 +44,12 @@ const Case Cases[] = {
     {"HeldSharedForReadingAndWriting", Existing::File, "both", 0},
 };
 
-class WindowsResultFile : public testing::TestWithParam<Case> {};
+class WindowsResultFile : public testing::TestWithParam<std::tuple<wintest::WindowsBuild, Case>> {};
 
 TEST_P(WindowsResultFile, CreationFailsWithTheSystemsCodeAndLeavesTheFileAlone) {
-    const Case& c = GetParam();
+    const wintest::WindowsBuild& build = std::get<0>(GetParam());
+    const Case& c = std::get<1>(GetParam());
+    SKIP_UNLESS_RUNNABLE(build);
     TempDir dir;
     const fs::path file = dir / "ds.dat";
     if (c.existing == Existing::Directory) {
@@ -61,11 +64,11 @@ TEST_P(WindowsResultFile, CreationFailsWithTheSystemsCodeAndLeavesTheFileAlone) 
 
     ChildResult result;
     if (c.holderShareMode != nullptr) {
-        wintest::StageProgram(dir.path(), "hopscotch.exe");
-        result = wintest::RunWindowsProgram(dir.path(), "tests/windows/hold_open.exe",
+        wintest::StageProgram(build, dir.path(), "hopscotch.exe");
+        result = wintest::RunWindowsProgram(build, dir.path(), "tests/windows/hold_open.exe",
                                             {c.holderShareMode, "hopscotch.exe"});
     } else {
-        result = wintest::RunWindowsProgram(dir.path(), "hopscotch.exe");
+        result = wintest::RunWindowsProgram(build, dir.path(), "hopscotch.exe");
     }
     ASSERT_TRUE(result.exited);
     ASSERT_EQ(result.exitCode, c.exitCode) << result.err;
@@ -87,7 +90,10 @@ TEST_P(WindowsResultFile, CreationFailsWithTheSystemsCodeAndLeavesTheFileAlone) 
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WindowsResultFile, testing::ValuesIn(Cases),
-                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, WindowsResultFile,
+                         testing::Combine(testing::ValuesIn(wintest::WindowsBuilds()), testing::ValuesIn(Cases)),
+                         [](const testing::TestParamInfo<WindowsResultFile::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 }  // namespace

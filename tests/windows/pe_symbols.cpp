@@ -14,41 +14,49 @@ std::uint32_t LittleEndian32(const std::string& bytes, std::size_t at) {
     return value;
 }
 
+std::uint64_t LittleEndian64(const std::string& bytes, std::size_t at) {
+    return static_cast<std::uint64_t>(LittleEndian32(bytes, at + 4)) << 32 | LittleEndian32(bytes, at);
+}
+
 }  // namespace
 
-std::optional<std::uint32_t> ImageBase(const std::filesystem::path& program) {
+std::optional<std::uint64_t> ImageBase(const std::filesystem::path& program) {
     const std::string bytes = testsupport::ReadFileBytes(program);
     if (bytes.size() < 0x40 || bytes.compare(0, 2, "MZ") != 0) return std::nullopt;
     const std::size_t header = LittleEndian32(bytes, 0x3C);
     // "PE\0\0", the 20-byte file header, then the optional header: magic
-    // 0x10B for PE32, the image base at offset 28.
+    // 0x10B for PE32 with the 32-bit image base at offset 28, 0x20B for PE32+
+    // with the 64-bit image base at offset 24.
     const std::size_t optional = header + 24;
     if (bytes.size() < optional + 32 || bytes.compare(header, 4, std::string("PE\0\0", 4)) != 0) return std::nullopt;
-    if (static_cast<unsigned char>(bytes[optional]) != 0x0B || static_cast<unsigned char>(bytes[optional + 1]) != 0x01)
-        return std::nullopt;
-    return LittleEndian32(bytes, optional + 28);
+    const unsigned magic = static_cast<unsigned char>(bytes[optional]) | static_cast<unsigned char>(bytes[optional + 1]) << 8;
+    if (magic == 0x10B) return LittleEndian32(bytes, optional + 28);
+    if (magic == 0x20B) return LittleEndian64(bytes, optional + 24);
+    return std::nullopt;
 }
 
-std::optional<OffsetRange> FunctionOffsets(const std::filesystem::path& program, const std::string& name) {
-    const std::optional<std::uint32_t> base = ImageBase(program);
+std::optional<OffsetRange> FunctionOffsets(const std::filesystem::path& program, const std::string& name,
+                                           const char* nm) {
+    const std::optional<std::uint64_t> base = ImageBase(program);
     if (!base) return std::nullopt;
     const testsupport::ChildResult listing =
-        testsupport::RunProgram(NM_PROGRAM, {"--demangle", "--defined-only", "--numeric-sort", program.string()});
+        testsupport::RunProgram(nm, {"--demangle", "--defined-only", "--numeric-sort", program.string()});
     if (!listing.exited || listing.exitCode != 0) return std::nullopt;
 
     // Lines "address type name", sorted by address; the function ends where
     // the next code symbol at a higher address begins.
     std::istringstream lines(listing.out);
     std::string line;
-    std::optional<std::uint32_t> begin;
+    std::optional<std::uint64_t> begin;
     while (std::getline(lines, line)) {
         std::istringstream fields(line);
         std::string address, type, symbol;
         if (!(fields >> address >> type) || !std::getline(fields >> std::ws, symbol)) continue;
         if (type != "T" && type != "t") continue;
-        const auto at = static_cast<std::uint32_t>(std::stoul(address, nullptr, 16));
+        const std::uint64_t at = std::stoull(address, nullptr, 16);
         if (begin) {
-            if (at > *begin) return OffsetRange{*begin - *base, at - *base};
+            if (at > *begin)
+                return OffsetRange{static_cast<std::uint32_t>(*begin - *base), static_cast<std::uint32_t>(at - *base)};
         } else if (symbol.compare(0, name.size() + 1, name + "(") == 0) {
             begin = at;
         }

@@ -16,11 +16,13 @@ struct OffsetRange {
     bool Contains(std::uint32_t offset) const { return offset >= begin && offset < end; }
 };
 
-// The preferred image base written in the PE32 header of `program`.
-std::optional<std::uint32_t> ImageBase(const std::filesystem::path& program);
+// The preferred image base written in the PE32 or PE32+ header of `program`.
+std::optional<std::uint64_t> ImageBase(const std::filesystem::path& program);
 
 // The code of the function whose demangled name is `name` followed by its
-// parameter list, from the symbol table (nm), relative to the image base.
-std::optional<OffsetRange> FunctionOffsets(const std::filesystem::path& program, const std::string& name);
+// parameter list, from the symbol table (listed by the program `nm`),
+// relative to the image base.
+std::optional<OffsetRange> FunctionOffsets(const std::filesystem::path& program, const std::string& name,
+                                           const char* nm);
 
 }  // namespace wintest

@@ -1,4 +1,4 @@
-// Traps of the Windows program under Wine: the fault programs of
+// Traps of the Windows programs under Wine: the fault programs of
 // tests/traps, built for Windows, and the exception codes the computation
 // cannot raise itself, through the program's own trap handler.
 
@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 
 #include "tests/support/child_process.hpp"
 #include "tests/traps/fault_models.hpp"
@@ -21,16 +22,22 @@ using testsupport::TempDir;
 
 constexpr std::size_t RecordSize = 3528;
 
-class WindowsFaultProgram : public testing::TestWithParam<faults::Expectation> {};
+using wintest::WindowsBuild;
+
+std::string BuildName(const testing::TestParamInfo<WindowsBuild>& info) { return info.param.name; }
+
+class WindowsFaultProgram : public testing::TestWithParam<std::tuple<WindowsBuild, faults::Expectation>> {};
 
 // The code of the fault, the report with the address of the faulting
 // instruction in the site function, and the records written before the
 // fault exactly as an undisturbed run writes them.
 TEST_P(WindowsFaultProgram, EndsWithTheCodeOfItsFaultAndKeepsEarlierRecords) {
-    const faults::Expectation& expected = GetParam();
+    const WindowsBuild& build = std::get<0>(GetParam());
+    const faults::Expectation& expected = std::get<1>(GetParam());
+    SKIP_UNLESS_RUNNABLE(build);
     const std::string program = std::string("tests/windows/faults/fault_") + expected.kind + ".exe";
     TempDir dir;
-    const ChildResult result = wintest::RunWindowsProgram(dir.path(), program);
+    const ChildResult result = wintest::RunWindowsProgram(build, dir.path(), program);
     ASSERT_TRUE(result.exited);
     EXPECT_EQ(result.exitCode, expected.exitCode) << result.err;
 
@@ -42,7 +49,8 @@ TEST_P(WindowsFaultProgram, EndsWithTheCodeOfItsFaultAndKeepsEarlierRecords) {
         EXPECT_EQ(report.code, expected.exitCode);
         EXPECT_NE(report.place, 0u);
         if (expected.siteName != nullptr) {
-            const auto site = wintest::FunctionOffsets(wintest::WindowsProgram(program), expected.siteName);
+            const auto site =
+                wintest::FunctionOffsets(wintest::WindowsProgram(build, program), expected.siteName, build.nm);
             ASSERT_TRUE(site.has_value()) << "no symbol " << expected.siteName;
             EXPECT_TRUE(site->Contains(report.place))
                 << std::hex << "place " << report.place << " outside " << expected.siteName << " [" << site->begin
@@ -50,7 +58,7 @@ TEST_P(WindowsFaultProgram, EndsWithTheCodeOfItsFaultAndKeepsEarlierRecords) {
         }
     }
 
-    const std::string& reference = wintest::CompleteWindowsResult();
+    const std::string& reference = wintest::CompleteWindowsResult(build);
     ASSERT_FALSE(reference.empty()) << "the undisturbed run failed";
     const std::string file = ReadFileBytes(dir / "ds.dat");
     const std::size_t size = static_cast<std::size_t>(expected.records) * RecordSize;
@@ -58,9 +66,11 @@ TEST_P(WindowsFaultProgram, EndsWithTheCodeOfItsFaultAndKeepsEarlierRecords) {
     EXPECT_TRUE(file == reference.substr(0, size)) << "records before the fault differ from an undisturbed run";
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, WindowsFaultProgram, testing::ValuesIn(faults::Expectations),
-                         [](const testing::TestParamInfo<faults::Expectation>& info) {
-                             return std::string(info.param.kind);
+INSTANTIATE_TEST_SUITE_P(Models, WindowsFaultProgram,
+                         testing::Combine(testing::ValuesIn(wintest::WindowsBuilds()),
+                                          testing::ValuesIn(faults::Expectations)),
+                         [](const testing::TestParamInfo<WindowsFaultProgram::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).kind;
                          });
 
 struct RaisedException {
@@ -80,11 +90,15 @@ const RaisedException RaisedExceptions[] = {
     {"C0000095", 215}, {"C0000096", 218}, {"C00000FD", 202}, {"E0424F4F", 255},
 };
 
-TEST(WindowsTrapHandler, MapsEveryExceptionCodeOfItsTable) {
+class WindowsTrapHandler : public testing::TestWithParam<WindowsBuild> {};
+
+TEST_P(WindowsTrapHandler, MapsEveryExceptionCodeOfItsTable) {
+    const WindowsBuild& build = GetParam();
+    SKIP_UNLESS_RUNNABLE(build);
     for (const RaisedException& raised : RaisedExceptions) {
         SCOPED_TRACE(raised.argument);
         TempDir dir;
-        const ChildResult result = wintest::RunWindowsProgram(dir.path(), "tests/windows/raise_exception.exe",
+        const ChildResult result = wintest::RunWindowsProgram(build, dir.path(), "tests/windows/raise_exception.exe",
                                                               {raised.argument});
         ASSERT_TRUE(result.exited);
         EXPECT_EQ(result.exitCode, raised.exitCode) << result.err;
@@ -98,7 +112,9 @@ TEST(WindowsTrapHandler, MapsEveryExceptionCodeOfItsTable) {
 // Double arithmetic runs on SSE, whose faults Windows reports under one code
 // for all kinds; they end with the codes of the same faults on the x87, at
 // the faulting instruction. (Division by zero is a fault program.)
-TEST(WindowsTrapHandler, GivesSseFaultsTheCodesOfTheirKind) {
+TEST_P(WindowsTrapHandler, GivesSseFaultsTheCodesOfTheirKind) {
+    const WindowsBuild& build = GetParam();
+    SKIP_UNLESS_RUNNABLE(build);
     const struct {
         const char* argument;
         const char* site;
@@ -111,16 +127,18 @@ TEST(WindowsTrapHandler, GivesSseFaultsTheCodesOfTheirKind) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argument);
         TempDir dir;
-        const ChildResult result = wintest::RunWindowsProgram(dir.path(), program, {c.argument});
+        const ChildResult result = wintest::RunWindowsProgram(build, dir.path(), program, {c.argument});
         ASSERT_TRUE(result.exited);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
         const wintest::FailureReportBytes report = wintest::ParseFailureReport(result.out);
         ASSERT_TRUE(report.wellFormed) << testing::PrintToString(result.out);
         EXPECT_EQ(report.code, c.exitCode);
-        const auto site = wintest::FunctionOffsets(wintest::WindowsProgram(program), c.site);
+        const auto site = wintest::FunctionOffsets(wintest::WindowsProgram(build, program), c.site, build.nm);
         ASSERT_TRUE(site.has_value()) << "no symbol " << c.site;
         EXPECT_TRUE(site->Contains(report.place)) << std::hex << "place " << report.place;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Builds, WindowsTrapHandler, testing::ValuesIn(wintest::WindowsBuilds()), BuildName);
 
 }  // namespace
