@@ -4,6 +4,8 @@
 // with an extended result. Sine and cosine take radians; an argument of
 // magnitude 2^63 or more gives 0.0 for both.
 
-long double ExtExp(long double x);
-long double ExtSin(long double x);
-long double ExtCos(long double x);
+#include "solver/extended.hpp"
+
+Ext ExtExp(Ext x);
+Ext ExtSin(Ext x);
+Ext ExtCos(Ext x);

@@ -6,11 +6,11 @@
 #include "solver/constants.hpp"
 
 inline double NodeCoordinate(int i) {
-    return static_cast<double>(static_cast<long double>(i) * SpaceStep);
+    return static_cast<double>(static_cast<Ext>(i) * SpaceStep);
 }
 
 inline double LevelTime(int k) {
-    return static_cast<double>(static_cast<long double>(k) * TimeStep);
+    return static_cast<double>(static_cast<Ext>(k) * TimeStep);
 }
 
 // Record n of the result file holds level StartLevel + 2n.

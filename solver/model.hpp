@@ -8,19 +8,20 @@
 // formulas can be evaluated with another implementation of exp/sin/cos.
 
 #include "solver/elementary.hpp"
+#include "solver/extended.hpp"
 
 struct ExtElementary {
-    static long double Exp(long double x) { return ExtExp(x); }
-    static long double Sin(long double x) { return ExtSin(x); }
-    static long double Cos(long double x) { return ExtCos(x); }
+    static Ext Exp(Ext x) { return ExtExp(x); }
+    static Ext Sin(Ext x) { return ExtSin(x); }
+    static Ext Cos(Ext x) { return ExtCos(x); }
 };
 
 template <class Elementary>
 struct ParabolicModel {
     // S' = sin t + (x + y), formed in extended precision, x + y first, never
     // rounded.
-    static long double ExponentExtended(double x, double y, double t) {
-        const long double sum = static_cast<long double>(x) + static_cast<long double>(y);
+    static Ext ExponentExtended(double x, double y, double t) {
+        const Ext sum = Ext{x} + Ext{y};
         return Elementary::Sin(t) + sum;
     }
 
@@ -33,30 +34,30 @@ struct ParabolicModel {
     }
 
     static double CoefB1(double x, double y, double t) {
-        return static_cast<double>(Elementary::Exp(ExponentExtended(x, y, t) * 2.0L));
+        return static_cast<double>(Elementary::Exp(ExponentExtended(x, y, t) * 2.0));
     }
 
     static double CoefB2(double x, double y, double t) {
-        return static_cast<double>(Elementary::Exp(ExponentExtended(x, y, t) * 2.0L));
+        return static_cast<double>(Elementary::Exp(ExponentExtended(x, y, t) * 2.0));
     }
 
     // a1 = P - exp(S'), a2 = P + exp(S'), P = exp(2 S') * 2 - 1; S' is formed
     // once per call and serves both of its uses.
     static double CoefA1(double x, double y, double t) {
-        const long double s = ExponentExtended(x, y, t);
-        const long double p = Elementary::Exp(s * 2.0L) * 2.0L - 1.0L;
+        const Ext s = ExponentExtended(x, y, t);
+        const Ext p = Elementary::Exp(s * 2.0) * 2.0 - 1.0;
         return static_cast<double>(p - Elementary::Exp(s));
     }
 
     static double CoefA2(double x, double y, double t) {
-        const long double s = ExponentExtended(x, y, t);
-        const long double p = Elementary::Exp(s * 2.0L) * 2.0L - 1.0L;
+        const Ext s = ExponentExtended(x, y, t);
+        const Ext p = Elementary::Exp(s * 2.0) * 2.0 - 1.0;
         return static_cast<double>(p + Elementary::Exp(s));
     }
 
     static double SourceTerm(double x, double y, double t) {
-        const long double e = Elementary::Exp(Exponent(x, y, t));
-        const long double xTerm = Elementary::Exp(ExponentExtended(x, y, t) * 2.0L) * -6.0L + 2.0L;
+        const Ext e = Elementary::Exp(Exponent(x, y, t));
+        const Ext xTerm = Elementary::Exp(ExponentExtended(x, y, t) * 2.0) * -6.0 + 2.0;
         return static_cast<double>((Elementary::Cos(t) + xTerm) * e);
     }
 };

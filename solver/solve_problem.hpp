@@ -15,8 +15,6 @@
 
 namespace hopscotch_detail {
 
-using Ext = long double;
-
 // The five coefficient values of one node, rounded to double, evaluated in
 // the order a1, a2, b1, b2, f.
 struct Coefficients {
@@ -58,10 +56,10 @@ void ExplicitPass(const Layer& previous, Layer& next, int k, double tPrevious) {
             const auto [a1, a2, b1, b2, f] = EvaluateCoefficients<Model>(NodeCoordinate(i), NodeCoordinate(j), tPrevious);
             n[i][j] = static_cast<double>((Ext{o[i + 1][j]} - o[i - 1][j]) * TimeStep * a1 / DoubleSpaceStep + o[i][j]);
             n[i][j] = static_cast<double>((Ext{o[i][j + 1]} - o[i][j - 1]) * TimeStep * a2 / DoubleSpaceStep + n[i][j]);
-            n[i][j] = static_cast<double>(((Ext{o[i + 1][j]} - 2.0L * o[i][j]) + o[i - 1][j]) * TimeStep * b1 /
+            n[i][j] = static_cast<double>(((Ext{o[i + 1][j]} - Ext{2.0} * o[i][j]) + o[i - 1][j]) * TimeStep * b1 /
                                               SpaceStepSquared +
                                           n[i][j]);
-            n[i][j] = static_cast<double>(((Ext{o[i][j + 1]} - 2.0L * o[i][j]) + o[i][j - 1]) * TimeStep * b2 /
+            n[i][j] = static_cast<double>(((Ext{o[i][j + 1]} - Ext{2.0} * o[i][j]) + o[i][j - 1]) * TimeStep * b2 /
                                               SpaceStepSquared +
                                           n[i][j]);
             n[i][j] = static_cast<double>(TimeStep * f + n[i][j]);
@@ -85,7 +83,7 @@ void ImplicitPass(const Layer& previous, Layer& next, int k, double t) {
             acc = static_cast<double>((Ext{n[i][j + 1]} + n[i][j - 1]) * TimeStep * b2 / SpaceStepSquared + acc);
             acc = static_cast<double>(TimeStep * f + acc);
             n[i][j] = static_cast<double>(Ext{o[i][j]} + acc);
-            n[i][j] = static_cast<double>(Ext{n[i][j]} / ((Ext{b1} + b2) * DiagonalFactor + 1.0L));
+            n[i][j] = static_cast<double>(Ext{n[i][j]} / ((Ext{b1} + b2) * DiagonalFactor + 1.0));
         }
     }
 }
