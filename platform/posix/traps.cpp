@@ -1,5 +1,5 @@
 // Conversion of processor faults into run-time errors on POSIX systems (x86
-// Linux).
+// and arm64 Linux).
 //
 // SIGFPE, SIGSEGV, SIGBUS and SIGILL are caught on an alternate stack, so a
 // stack overflow is caught as well. The handler names the fault by its
@@ -12,7 +12,9 @@
 // the processor traps only at the next waiting floating-point instruction,
 // which may be far from the one that failed (in another function, after a
 // return); the x87 unit keeps the address of the failing instruction itself,
-// and the place is that one.
+// and the place is that one. On arm64 every fault is precise: the place is
+// the program counter. (Floating-point faults of the computation do not
+// arrive as signals there: the software extended type traps by itself.)
 
 #include <signal.h>
 #include <ucontext.h>
@@ -67,12 +69,16 @@ Interrupted ReadContext(const void* context) {
     r.sp = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_ESP]);
     r.trapNumber = static_cast<long>(uc->uc_mcontext.gregs[REG_TRAPNO]);
     if (uc->uc_mcontext.fpregs != nullptr) r.x87Instruction = uc->uc_mcontext.fpregs->ipoff;
+#elif defined(__aarch64__)
+    r.pc = static_cast<std::uintptr_t>(uc->uc_mcontext.pc);
+    r.sp = static_cast<std::uintptr_t>(uc->uc_mcontext.sp);
 #else
-#error "the trap handler reads x86 registers"
+#error "the trap handler reads the registers of x86 and arm64 only"
 #endif
     return r;
 }
 
+#if defined(__i386__) || defined(__x86_64__)
 bool IsPrefix(unsigned char byte) {
     switch (byte) {
         case 0x26: case 0x2E: case 0x36: case 0x3E: case 0x64: case 0x65:
@@ -100,6 +106,10 @@ bool IsPrivilegedInstruction(const unsigned char* p) {
     return op2 == 0x06 || op2 == 0x08 || op2 == 0x09 || (op2 >= 0x20 && op2 <= 0x23) || op2 == 0x30 ||
            op2 == 0x32;
 }
+#else
+// arm64 reports a privileged instruction as SIGILL with its own si_code.
+bool IsPrivilegedInstruction(const unsigned char*) { return false; }
+#endif
 
 void RestoreActions() {
     for (std::size_t n = 0; n < CaughtCount; ++n) ::sigaction(CaughtSignals[n], &previousActions[n], nullptr);
