@@ -19,10 +19,11 @@ arithmetic, and writes the computed time levels to the binary file ds.dat,
 which is defined bit for bit. dsview checks, measures, compares, exports and
 pictures that file (PNG heat maps, SVG charts, animated GIF).")
 set(CPACK_PACKAGE_CONTACT "${HOPSCOTCH_PACKAGE_MAINTAINER}")
-set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
   # ----- Windows: a ZIP with the program at its top ---------------------------
+  # hopscotch.exe goes in as built, symbols included, so that the place in a
+  # failure report can be looked up in the very file the user ran.
   # The manual page is rendered as plain text with CR LF line ends, for
   # Notepad; groff comes from the machine that cross-compiles.
   find_program(HOPSCOTCH_GROFF groff)
@@ -70,6 +71,7 @@ set(HOPSCOTCH_DEBIAN_CHANGELOG \"${CMAKE_BINARY_DIR}/debian/changelog\")
 include(\"${PROJECT_SOURCE_DIR}/cmake/debian_layout.cmake\")")
 
   set(CPACK_GENERATOR DEB)
+  set(CPACK_STRIP_FILES ON)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION science)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

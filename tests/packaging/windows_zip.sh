@@ -21,8 +21,8 @@ root=$work/x/$top
 for f in hopscotch.exe README.md hopscotch.1.txt; do
   [ -f "$root/$f" ] || fail "$f not in the ZIP: $(cd "$work/x" && find . -type f)"
 done
-cmp "$build/hopscotch.exe" "$root/hopscotch.exe" 2> /dev/null ||
-  [ "$(head -c 2 "$root/hopscotch.exe")" = MZ ] || fail "hopscotch.exe is not a Windows program"
+# The program as built, symbols and all.
+cmp "$build/hopscotch.exe" "$root/hopscotch.exe" || fail "hopscotch.exe is not the program of $build"
 cmp "$source/README.md" "$root/README.md"
 for picture in "$source"/docs/*; do
   [ -f "$root/docs/$(basename "$picture")" ] || fail "docs/$(basename "$picture") not in the ZIP"
