@@ -1,12 +1,14 @@
 // exp of an extended argument on its bits, correctly rounded to nearest: a
 // first evaluation in 128-bit fixed point with a rounding test, and where the
-// test cannot decide (about one argument in 2^39) the accurate path of
+// test cannot decide (about one argument in 2^38) the accurate path of
 // elementary_accurate_core.cpp. Same results as ExtExp.
 //
 // |x| = k ln2/256 + r, |r| < 2^-9.52, k = 256 m + j (for x < 0 the same with
 // -k and -r), and exp(x) = 2^m * 2^(j/256) * exp(r), with 2^(j/256) from a
 // table to 128 bits. exp(r) = 1 + r + r^2 P(r), P(r) = 1/2 + r/3! + ... +
 // r^7/9!: the terms from r^4/4! on in 64-bit fixed point, the rest in 128-bit.
+// The error bound, 2^-103 relative, leaves the rounding test undecided for
+// about one argument in 2^38.
 
 #include <cstdint>
 
@@ -48,73 +50,66 @@ Approx ExpApprox(Bits x) {
     const U128 kl1 = Mul64(k, t.ln2Over256[1]);
     const U128 kL = Add(Add(U128{0, kl0.hi}, kl1), U128{k * t.ln2Over256[2], 0});
     U128 a = Sub(ax, kL);
-    // Sign of r, then a = |r| at 2^-128 (a < 2^118.48).
-    bool rNegative = (a.hi >> 63) != 0;
-    if (rNegative) a = Negate(a);
-    rNegative = rNegative != xNegative;
-    const int64_t kSigned = xNegative ? -static_cast<int64_t>(k) : static_cast<int64_t>(k);
+    // Sign of r as a mask (all ones for r < 0), then a = |r| at 2^-128
+    // (a < 2^118.48). Signs are applied by masks, without branches: the
+    // run's arguments give r of either sign at random.
+    const uint64_t aMask = 0 - (a.hi >> 63);
+    a = NegateIf(a, aMask);
+    const uint64_t xMask = xNegative ? ~uint64_t{0} : 0;
+    const uint64_t sign = aMask ^ xMask;  // of r: -v = (v ^ sign) - sign
+    const int64_t kSigned = static_cast<int64_t>((k ^ xMask) - xMask);
 
-    // Terms below r^4/4! times r^4, Horner in 64-bit fixed point with r64 =
-    // |r| at 2^-72 (truncated: below 2^-72). Each level V = c -+ r V' holds
-    // 1/n! + O(r) at the scale given in ExpTables (2^-82 for 1/9! up to
-    // 2^-68 for 1/4!); each product is truncated to that scale (below one
-    // unit), each coefficient is rounded (half a unit). Level by level the
-    // errors stay below 1.5 units plus r times the error of the level before
-    // plus 2^-72 V' (dropped bits of r): at 1/4!, |dV4| < 1.5 2^-68 +
-    // 1.5 2^-70 2^-9.52 + 2^-72 2^-6.9 < 2^-67.4.
+    // V4 = 1/4! + r/5! + ... + r^5/9! (the terms from r^4 on, over r^4) in
+    // 64-bit fixed point by Estrin's scheme, with r64 = |r| at 2^-72
+    // (truncated: below 2^-72) and r2s = r64^2 at 2^-80 (truncated):
+    //   V4 = (1/4! + r/5!) + r^2 ((1/6! + r/7!) + r^2 (1/8! + r/9!)),
+    // the coefficients rounded at the scales in ExpTables (half a unit), each
+    // product truncated to the scale of the sum it enters (below one unit).
+    // W8 = 1/8! + r/9! at 2^-79 and W6 at 2^-73 err below 1.6 units (r64's
+    // truncation adds 2^-72 times the next coefficient, below 0.01 units);
+    // r^2 W6 errs by less than r^2 dW6 + W6 (2^-80 + 2^-80.5) (the errors of r2s),
+    // far below a unit of 2^-68. So |dV4| < 1.5 + 1 + 0.02 units of 2^-68:
+    // below 2^-66.6.
     const uint64_t r64 = ShiftRight(a, 56).lo;
-    const uint64_t sign = rNegative ? ~uint64_t{0} : 0;  // -v = (v ^ sign) - sign
-    auto step = [&](uint64_t c, uint64_t v, int shift) {
-        const uint64_t p = MulHi64(r64, v) >> shift;
+    auto pair = [&](uint64_t c, uint64_t next, int shift) {  // c -+ r next
+        const uint64_t p = MulHi64(r64, next) >> shift;
         return c + ((p ^ sign) - sign);
     };
-    uint64_t v = t.poly[0];          // 1/9! at 2^-82
-    v = step(t.poly[1], v, 11);      // 1/8! at 2^-79: 72 + 82 - 79 = 75 = 64 + 11
-    v = step(t.poly[2], v, 11);      // 1/7! at 2^-76
-    v = step(t.poly[3], v, 11);      // 1/6! at 2^-73
-    v = step(t.poly[4], v, 11);      // 1/5! at 2^-70
-    v = step(t.poly[5], v, 10);      // 1/4! at 2^-68: 72 + 70 - 68 = 74
+    const uint64_t r2s = MulHi64(r64, r64);
+    const uint64_t w8 = pair(t.poly[1], t.poly[0], 11);  // 1/8! at 2^-79, 1/9! at 2^-82: 72 + 82 - 79 = 64 + 11
+    const uint64_t w6 = pair(t.poly[3], t.poly[2], 11) + (MulHi64(r2s, w8) >> 22);  // 2^-73: 80 + 79 - 73 = 64 + 22
+    const uint64_t v = pair(t.poly[5], t.poly[4], 10) + (MulHi64(r2s, w6) >> 21);   // 2^-68: 80 + 73 - 68 = 64 + 21
 
     // A = 1/3! -+ r V4 at 2^-130: a V4 at 2^-196, floor(/ 2^64), >> 2 (below
-    // 1.25 units, 1/3! rounded to half a unit); |r| dV4 < 2^-76.9. So
-    // |dA| < 2^-76.9 + 2^-129.
-    U128 pa = ShiftRight(MulHi128x64(a, v), 2);
-    U128 acc = rNegative ? Sub(t.invFactorial3, pa) : Add(t.invFactorial3, pa);
+    // 1.25 units, 1/3! rounded to half a unit); |r| dV4 < 2^-76.12. So
+    // |dA| < 2^-76.12 + 2^-129.
+    const U128 acc = Add(t.invFactorial3, NegateIf(ShiftRight(MulHi128x64(a, v), 2), sign));
     // P = 1/2 -+ r A at 2^-128: MulHi then >> 2 (below 1.25 units of
-    // 2^-128), |r| dA < 2^-86.4, R's error times A below 2^-130.5. So
-    // |dP| < 2^-86.4 + 2^-127.
-    pa = ShiftRight(MulHi(a, acc), 2);
-    const U128 half = {uint64_t{1} << 63, 0};
-    const U128 p = rNegative ? Sub(half, pa) : Add(half, pa);
+    // 2^-128), |r| dA < 2^-85.64, R's error times A below 2^-130.5. So
+    // |dP| < 2^-85.63.
+    const U128 p = Add(U128{uint64_t{1} << 63, 0}, NegateIf(ShiftRight(MulHi(a, acc), 2), sign));
     // r^2 at 2^-128: truncated (1 unit) and R's error times 2|r| (2^-8.5
     // units): |dr2| < 1.01 units of 2^-128.
     const U128 r2 = MulHi(a, a);
-    // Q = r^2 P at 2^-128: r^2 dP < 2^-19.04 2^-86.4 = 2^-105.4, dr2 P and the
-    // truncation below 1.6 units of 2^-128. The series' tail from r^10/10! is
-    // below 2^-117. So Q + its tail is within 2^-105.39 of r^2 P(r) + tail.
+    // Q = r^2 P at 2^-128: r^2 dP < 2^-19.04 2^-85.63 = 2^-104.67, dr2 P and
+    // the truncation below 1.6 units of 2^-128. Dropping the series' tail
+    // from r^10/10! errs below 2^-117. So Q is within 2^-104.66 of
+    // exp(r) - 1 - r.
     const U128 q = MulHi(r2, p);
-    // D = exp(r) - 1 = Q -+ |r| at 2^-128 (|D| < 2^-9.5): |dD| < 2^-105.38
-    // with R's own error.
-    bool dNegative = false;
-    U128 d;
-    if (!rNegative) {
-        d = Add(q, a);
-    } else if (Less(q, a)) {
-        d = Sub(a, q);
-        dNegative = true;
-    } else {
-        d = Sub(q, a);
-    }
+    // D = exp(r) - 1 = Q -+ |r| at 2^-128, two's complement (|D| < 2^-9.5):
+    // |dD| < 2^-104.65 with R's own error.
+    U128 d = Add(q, NegateIf(a, sign));
+    const uint64_t dMask = 0 - (d.hi >> 63);
+    d = NegateIf(d, dMask);
 
     // Y = T (1 + D) at 2^-127, T = 2^(j/256) at 2^-127 (rounded: half a unit,
     // which (1 + D) makes at most 0.51 units): T D truncated (1 unit), T dD
-    // < 2^-104.38 = 2^22.62 units. Altogether below 2^22.62 + 1.6 units of
-    // 2^-127; error = 2^23. Y in [2^126.99, 2^128): T exp(r) < 2^(255.5/256).
+    // < 2^-103.65 = 2^23.35 units. Altogether below 2^23.35 + 1.6 units of
+    // 2^-127; error = 2^24. Y in [2^126.99, 2^128): T exp(r) < 2^(255.5/256).
     const U128 tj = t.table[static_cast<uint64_t>(kSigned) & 255];
-    const U128 td = MulHi(tj, d);
-    const U128 y = dNegative ? Sub(tj, td) : Add(tj, td);
+    const U128 y = Add(tj, NegateIf(MulHi(tj, d), dMask));
     const int m = static_cast<int>(kSigned >> 8);  // floor(k/256)
-    return {y, 127 - m, uint64_t{1} << 23, false};
+    return {y, 127 - m, uint64_t{1} << 24, false};
 }
 
 }  // namespace detail

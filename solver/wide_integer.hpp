@@ -6,6 +6,7 @@
 // Mul64 alone: the compiler's 128-bit type where there is one, the MSVC
 // intrinsic on x64, else four 32 x 32-bit products.
 
+#include <bit>
 #include <cstdint>
 
 #if defined(_MSC_VER) && !defined(__clang__) && defined(_M_X64)
@@ -40,15 +41,32 @@ inline U128 Mul64(uint64_t a, uint64_t b) {
 // floor(a * b / 2^64) for 64-bit a, b.
 inline uint64_t MulHi64(uint64_t a, uint64_t b) { return Mul64(a, b).hi; }
 
+#if defined(__SIZEOF_INT128__)
+// Sums and carries through the compiler's 128-bit type: add/adc without
+// branches (written with comparisons, carries may become data-dependent
+// branches).
+__extension__ using Native128 = unsigned __int128;
+inline Native128 ToNative(U128 a) { return (static_cast<Native128>(a.hi) << 64) | a.lo; }
+inline U128 FromNative(Native128 v) { return {static_cast<uint64_t>(v >> 64), static_cast<uint64_t>(v)}; }
+
+inline U128 Add(U128 a, U128 b) { return FromNative(ToNative(a) + ToNative(b)); }
+
+// a - b modulo 2^128.
+inline U128 Sub(U128 a, U128 b) { return FromNative(ToNative(a) - ToNative(b)); }
+#else
 inline U128 Add(U128 a, U128 b) {
     const uint64_t lo = a.lo + b.lo;
-    return {a.hi + b.hi + (lo < a.lo ? 1u : 0u), lo};
+    return {a.hi + b.hi + static_cast<uint64_t>(lo < a.lo), lo};
 }
 
 // a - b modulo 2^128.
-inline U128 Sub(U128 a, U128 b) { return {a.hi - b.hi - (a.lo < b.lo ? 1u : 0u), a.lo - b.lo}; }
+inline U128 Sub(U128 a, U128 b) { return {a.hi - b.hi - static_cast<uint64_t>(a.lo < b.lo), a.lo - b.lo}; }
+#endif
 
 inline U128 Negate(U128 a) { return Sub(U128{0, 0}, a); }
+
+// -a modulo 2^128 where mask is all ones, a where it is 0; no branch.
+inline U128 NegateIf(U128 a, uint64_t mask) { return Sub(U128{a.hi ^ mask, a.lo ^ mask}, U128{mask, mask}); }
 
 inline bool Less(U128 a, U128 b) { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; }
 
@@ -67,12 +85,8 @@ inline U128 ShiftLeft(U128 a, int n) {
     return {(a.hi << n) | (a.lo >> (64 - n)), a.lo << n};
 }
 
-// Index of the highest set bit (a != 0).
-inline int TopBit64(uint64_t v) {
-    int n = 63;
-    while ((v >> n) == 0) --n;
-    return n;
-}
+// Index of the highest set bit (v != 0).
+inline int TopBit64(uint64_t v) { return 63 - std::countl_zero(v); }
 
 inline int TopBit(U128 a) { return a.hi != 0 ? 64 + TopBit64(a.hi) : TopBit64(a.lo); }
 
@@ -86,6 +100,13 @@ inline U128 MulHi128x64(U128 a, uint64_t b) {
 
 // floor(a * b / 2^128) for 128-bit a and b. Exact.
 inline U128 MulHi(U128 a, U128 b) {
+#if defined(__SIZEOF_INT128__)
+    const Native128 hl = ToNative(Mul64(a.hi, b.lo));
+    const Native128 lh = ToNative(Mul64(a.lo, b.hi));
+    const Native128 mid = static_cast<uint64_t>(hl) + static_cast<Native128>(static_cast<uint64_t>(lh)) +
+                          MulHi64(a.lo, b.lo);  // below 3 2^64
+    return FromNative(ToNative(Mul64(a.hi, b.hi)) + (hl >> 64) + (lh >> 64) + (mid >> 64));
+#else
     const U128 hh = Mul64(a.hi, b.hi);
     const U128 hl = Mul64(a.hi, b.lo);
     const U128 lh = Mul64(a.lo, b.hi);
@@ -94,6 +115,7 @@ inline U128 MulHi(U128 a, U128 b) {
     U128 mid = Add(U128{0, hl.lo}, U128{0, lh.lo});
     mid = Add(mid, U128{0, ll});
     return Add(Add(hh, U128{0, hl.hi}), Add(U128{0, lh.hi}, U128{0, mid.hi}));
+#endif
 }
 
 }  // namespace softelem
