@@ -134,9 +134,10 @@ Approx TrigApprox(Bits x, bool cosine) {
         // n = y rounded to a multiple of 2^-8 (y 2^8 to the nearest integer,
         // modulo 1024), g = y - n/256 at 2^-126, |g| <= 2^-9 (2^117 units).
         const uint64_t n = ((y.hi >> 53) + 1) >> 1;
-        U128 g = Sub(y, U128{n << 54, 0});
-        bNegative = (g.hi >> 63) != 0;
-        if (bNegative) g = Negate(g);
+        const U128 g0 = Sub(y, U128{n << 54, 0});
+        const uint64_t gMask = 0 - (g0.hi >> 63);
+        bNegative = gMask != 0;
+        const U128 g = NegateIf(g0, gMask);
         quadrant = static_cast<int>((n >> 8) & 3);
         j = static_cast<int>(n & 255);
         // b = g pi/2 at 2^-135: (g 2^10 at 2^-136) (pi/2 at 2^-127) / 2^128,
@@ -186,9 +187,8 @@ Approx TrigApprox(Bits x, bool cosine) {
     const U128 mc = ShiftRight(MulHi(mv, sc.oneMinusCos), 15);
     // The sign of X sin b: sin b has the sign of b; X is negative for the
     // cosine.
-    const bool subtract = bNegative != useCos;
-    U128 f = subtract ? Sub(mv, xs) : Add(mv, xs);
-    f = Sub(f, mc);
+    const uint64_t subtract = (bNegative != useCos) ? ~uint64_t{0} : 0;
+    const U128 f = Sub(Add(mv, NegateIf(xs, subtract)), mc);
     const uint64_t error = 4 + ((sc.sinError + bError) >> 7) + (kOneMinusCosError >> 15) + (bError >> 15);
     return {f, 128, error, negative};
 }
