@@ -4,9 +4,11 @@
 // SoftExtended holding exactly its value, e.g. 0xc.ccccccccccccccdp-8_ext,
 // 2.0_ext, 400_ext, 0.5_ext, 1e3_ext. Hexadecimal floating literals, decimal,
 // octal, binary and hexadecimal integers, and decimal literals whose value is
-// a dyadic number are accepted; a literal whose value the format cannot hold
-// exactly (more than 64 significant bits, 0.05, out of range) does not
-// compile: nothing is ever rounded silently.
+// a dyadic number (written with at most 37 significant digits) are accepted;
+// a literal whose value the format cannot hold exactly (more than 64
+// significant bits, 0.05, out of range) does not compile: nothing is ever
+// rounded silently. The extended constants of the program are written in
+// hexadecimal.
 //
 // Included at the end of soft_extended.hpp.
 

@@ -1,0 +1,170 @@
+// The trap hook: an exception enabled in the hook's mask calls it at once,
+// with that exception's bit and a place inside the function whose expression
+// raised it; exceptions not enabled only set flags.
+
+#include <gtest/gtest.h>
+#include <unwind.h>
+
+#include <cstring>
+
+#include "tests/soft_extended/support.hpp"
+
+namespace soft_extended_test {
+namespace {
+
+struct Trap {
+    unsigned flag;
+    const void* place;
+    unsigned flagsSeen;  // the sticky flags when the hook ran
+};
+
+Trap gLast;
+int gCalls = 0;
+
+void RecordTrap(unsigned flag, const void* place) {
+    gLast = {flag, place, softfp::ExceptionFlags()};
+    ++gCalls;
+}
+
+// Installs the hook for a test and removes it afterwards.
+class TrapHook : public ::testing::Test {
+protected:
+    void SetUp() override {
+        softfp::ClearExceptionFlags();
+        softfp::SetTrapHook(RecordTrap, kTrapFlags);
+        gCalls = 0;
+        gLast = {};
+    }
+    void TearDown() override {
+        softfp::SetTrapHook(nullptr, 0);
+        softfp::ClearExceptionFlags();
+    }
+};
+
+constexpr SoftExtended kOne = Make(std::uint64_t{1} << 63, 16383);
+constexpr SoftExtended kZero = Make(0, 0);
+constexpr SoftExtended kInf = Make(std::uint64_t{1} << 63, 0x7fff);
+constexpr SoftExtended kMax = Make(~std::uint64_t{0}, 0x7ffe);
+constexpr SoftExtended kSignalingNaN = Make(0x8000000000000001u, 0x7fff);
+
+// The trapping expressions, each in its own function, in tail position (the
+// out-of-line call must still return into the function). Kept in one piece
+// so that the function containing an address is the function itself, and
+// never cloned for constant arguments.
+#if defined(__GNUC__) && !defined(__clang__)
+#define WHOLE_FUNCTION __attribute__((noipa, optimize("no-reorder-blocks-and-partition")))
+#else
+#define WHOLE_FUNCTION __attribute__((noinline))
+#endif
+
+WHOLE_FUNCTION SoftExtended DivideHere(SoftExtended a, SoftExtended b) { return a / b; }
+WHOLE_FUNCTION SoftExtended MultiplyHere(SoftExtended a, SoftExtended b) { return a * b; }
+WHOLE_FUNCTION SoftExtended SubtractHere(SoftExtended a, SoftExtended b) { return a - b; }
+WHOLE_FUNCTION double StoreHere(SoftExtended x) { return static_cast<double>(x); }
+WHOLE_FUNCTION bool LessHere(SoftExtended a, SoftExtended b) { return a < b; }
+
+// Two trapping divisions in one function: the places of both.
+WHOLE_FUNCTION void TwoDivisions(SoftExtended a, SoftExtended b, const void** first, const void** second) {
+    const SoftExtended q = a / b;
+    *first = gLast.place;
+    const SoftExtended r = (a + a) / b;
+    *second = gLast.place;
+    EXPECT_TRUE(SameBits(q, r));
+}
+
+// The start of the function holding `place`, from the unwind tables.
+const void* EnclosingFunction(const void* place) {
+    return _Unwind_FindEnclosingFunction(const_cast<void*>(place));
+}
+
+template <class F>
+const void* Address(F* f) {
+    const void* p;
+    std::memcpy(&p, &f, sizeof p);
+    return p;
+}
+
+TEST_F(TrapHook, EnabledExceptionsCallTheHookWithThePlaceInTheCaller) {
+    struct Case {
+        const char* what;
+        unsigned flag;
+        const void* function;
+        bool (*run)();
+    };
+    const Case cases[] = {
+        {"1 / 0", softfp::FlagDivideByZero, Address(&DivideHere),
+         [] { return SameBits(DivideHere(kOne, kZero), kInf); }},
+        {"0 * inf", softfp::FlagInvalid, Address(&MultiplyHere),
+         [] { return SameBits(MultiplyHere(kZero, kInf), Make(0xc000000000000000u, 0xffff)); }},
+        {"max * 2", softfp::FlagOverflow, Address(&MultiplyHere),
+         [] { return SameBits(MultiplyHere(kMax, kMax), kInf); }},
+        {"inf - inf", softfp::FlagInvalid, Address(&SubtractHere),
+         [] { return SameBits(SubtractHere(kInf, kInf), Make(0xc000000000000000u, 0xffff)); }},
+        {"store of max to double", softfp::FlagOverflow, Address(&StoreHere),
+         [] { return StoreHere(kMax) == __builtin_inf(); }},
+        {"comparison with a signaling NaN", softfp::FlagInvalid, Address(&LessHere),
+         [] { return !LessHere(kSignalingNaN, kOne); }},
+    };
+    for (const Case& c : cases) {
+        gCalls = 0;
+        gLast = {};
+        softfp::ClearExceptionFlags();
+        // The hook returns here, so the operation gives its masked result.
+        EXPECT_TRUE(c.run()) << c.what;
+        EXPECT_EQ(gCalls, 1) << c.what;
+        EXPECT_EQ(gLast.flag, c.flag) << c.what;
+        EXPECT_NE(gLast.flagsSeen & c.flag, 0u) << c.what << ": flags raised before the hook runs";
+        ASSERT_NE(gLast.place, nullptr) << c.what;
+        EXPECT_EQ(EnclosingFunction(gLast.place), c.function) << c.what;
+    }
+}
+
+TEST_F(TrapHook, EachExpressionHasItsOwnPlace) {
+    const void* first = nullptr;
+    const void* second = nullptr;
+    TwoDivisions(kOne, kZero, &first, &second);
+    EXPECT_EQ(gCalls, 2);
+    EXPECT_NE(first, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(EnclosingFunction(first), Address(&TwoDivisions));
+    EXPECT_EQ(EnclosingFunction(second), Address(&TwoDivisions));
+}
+
+TEST_F(TrapHook, ExceptionsNotEnabledOnlySetFlags) {
+    // Underflow, inexact and denormal are never enabled by the program.
+    const SoftExtended tiny = Make(1, 0);
+    EXPECT_TRUE(SameBits(MultiplyHere(tiny, Make(std::uint64_t{1} << 63, 16382)), kZero));
+    EXPECT_EQ(gCalls, 0);
+    EXPECT_EQ(softfp::ExceptionFlags(), softfp::FlagDenormal | softfp::FlagUnderflow | softfp::FlagInexact);
+
+    // With only invalid enabled, a division by zero does not trap.
+    softfp::SetTrapHook(RecordTrap, softfp::FlagInvalid);
+    softfp::ClearExceptionFlags();
+    EXPECT_TRUE(SameBits(DivideHere(kOne, kZero), kInf));
+    EXPECT_EQ(gCalls, 0);
+    EXPECT_EQ(softfp::ExceptionFlags(), softfp::FlagDivideByZero);
+
+    // Without a hook nothing traps, whatever the mask.
+    softfp::SetTrapHook(nullptr, kTrapFlags);
+    softfp::ClearExceptionFlags();
+    EXPECT_TRUE(SameBits(MultiplyHere(kMax, kMax), kInf));
+    EXPECT_EQ(gCalls, 0);
+    EXPECT_EQ(softfp::ExceptionFlags(), softfp::FlagOverflow | softfp::FlagInexact);
+}
+
+TEST_F(TrapHook, OneCallPerOperationInPriorityOrder) {
+    // Overflow comes with inexact: with both enabled, the hook sees overflow.
+    softfp::SetTrapHook(RecordTrap, softfp::FlagOverflow | softfp::FlagInexact);
+    MultiplyHere(kMax, kMax);
+    EXPECT_EQ(gCalls, 1);
+    EXPECT_EQ(gLast.flag, softfp::FlagOverflow);
+    // Inexact alone traps as inexact when enabled.
+    gCalls = 0;
+    softfp::SetTrapHook(RecordTrap, softfp::FlagInexact);
+    MultiplyHere(kMax, kMax);
+    EXPECT_EQ(gCalls, 1);
+    EXPECT_EQ(gLast.flag, softfp::FlagInexact);
+}
+
+}  // namespace
+}  // namespace soft_extended_test
