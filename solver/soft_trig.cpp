@@ -14,6 +14,11 @@
 // 1 - cos b = b^2/2 - b^4 W(b^2) from their Taylor series. Where j = 0, sin b
 // and cos b are the results themselves; sin b keeps its relative accuracy
 // however small b is (the error bound then follows b's own error).
+//
+// The bounds come to about 2^-102 relative, more where b keeps few
+// significant bits (x next to a multiple of pi/2, where values with fewer
+// than 66 bits or too wide a bound go straight to the accurate path); the
+// rounding test hands over about one argument in 2^37 elsewhere.
 
 #include <cstdint>
 
@@ -170,9 +175,9 @@ Approx TrigApprox(Bits x, bool cosine) {
         return {Sub(one, ShiftRight(sc.oneMinusCos, 16)), 127, 40, negative};
     }
 
-    // j >= 1: A + b in [pi/1024, pi/2 - pi/1024]... at most pi/2 - 0 for
-    // j = 255 (b <= pi/1024), at least pi/1024: the result lies in
-    // [sin(pi/1024), 1) > 2^-8.35. At 2^-128 (sin A, cos A < 1 for these j):
+    // j >= 1: A + b lies in [pi/1024, pi/2 - pi/1024] (|b| <= pi/1024), so
+    // the result lies in [sin(pi/1024), 1), above 2^-8.35. At 2^-128 (sin A,
+    // cos A < 1 for these j):
     //   F = M -+ X sin b - M (1 - cos b), M = sin A, X = cos A (sine) or
     //   M = cos A, X = -sin A (cosine),
     // X sin b at 2^-135 (MulHi: one unit) then >> 7, M (1 - cos b) at 2^-143
