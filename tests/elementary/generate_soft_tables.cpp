@@ -63,9 +63,10 @@ std::string U128(const mpfr_t v, int scale, Mode mode = Mode::Nearest) {
     mpz_init(z);
     Scaled(z, v, scale, mode);
     if (mpz_sizeinbase(z, 2) > 128) std::fprintf(stderr, "constant too wide at 2^-%d\n", scale);
-    const std::string s = "{" + Hex64(Word(z, 1)) + ", " + Hex64(Word(z, 0)) + "}";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "{0x%016lxu, 0x%016lxu}", Word(z, 1), Word(z, 0));
     mpz_clear(z);
-    return s;
+    return buf;
 }
 
 // Three words at 2^-192, least significant first.
@@ -73,9 +74,10 @@ std::string Words192(const mpfr_t v, Mode mode) {
     mpz_t z;
     mpz_init(z);
     Scaled(z, v, 192, mode);
-    const std::string s = "{" + Hex64(Word(z, 0)) + ", " + Hex64(Word(z, 1)) + ", " + Hex64(Word(z, 2)) + "}";
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "{0x%016lxu, 0x%016lxu, 0x%016lxu}", Word(z, 0), Word(z, 1), Word(z, 2));
     mpz_clear(z);
-    return s;
+    return buf;
 }
 
 // An extended number (v already has at most 64 significant bits) as Bits.
