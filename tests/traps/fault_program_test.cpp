@@ -21,6 +21,24 @@ namespace faults {
 void PrintTo(const Expectation& expected, std::ostream* out) { *out << expected.kind; }
 }  // namespace faults
 
+// The target the fault programs are built for: by default this build's own
+// program; a driver for another build (the software extended type, arm64
+// under an emulator) says which faults its target can raise and how its
+// programs are started.
+#ifndef TARGET_X87_TRAPS
+#define TARGET_X87_TRAPS (ExtIsX87 ? 1 : 0)
+#endif
+#ifndef TARGET_X86
+#if defined(__i386__) || defined(__x86_64__)
+#define TARGET_X86 1
+#else
+#define TARGET_X86 0
+#endif
+#endif
+#ifndef PROGRAM_LAUNCHER
+#define PROGRAM_LAUNCHER ""
+#endif
+
 namespace {
 
 using faults::Expectation;
@@ -31,6 +49,21 @@ using testsupport::TempDir;
 
 std::filesystem::path FaultProgramPath(const std::string& kind) {
     return std::filesystem::path(FAULT_PROGRAM_DIR) / ("fault_" + kind);
+}
+
+// Starts a program of the target, through its launcher where it has one.
+testsupport::ChildResult RunTargetProgram(const std::filesystem::path& program, const ChildOptions& options) {
+    const std::string launcher = PROGRAM_LAUNCHER;
+    if (launcher.empty()) return RunProgram(program, {}, options);
+    return RunProgram(launcher, {program.string()}, options);
+}
+
+// The models whose faults the target can raise.
+std::vector<Expectation> Applicable() {
+    std::vector<Expectation> list;
+    for (const auto& expected : faults::Expectations)
+        if (faults::AppliesTo(expected, TARGET_X87_TRAPS != 0, TARGET_X86 != 0)) list.push_back(expected);
+    return list;
 }
 
 // A function of a program, by its offset from the start of the image (the
@@ -82,7 +115,7 @@ const std::string& ReferenceFile() {
         TempDir dir;
         ChildOptions options;
         options.workingDirectory = dir.path();
-        const auto result = RunProgram(HOPSCOTCH_PROGRAM, {}, options);
+        const auto result = RunTargetProgram(HOPSCOTCH_PROGRAM, options);
         EXPECT_TRUE(result.exited && result.exitCode == 0);
         return ReadFileBytes(dir / "ds.dat");
     }();
@@ -99,7 +132,7 @@ Outcome RunFaultProgram(const std::string& kind) {
     ChildOptions options;
     options.workingDirectory = dir.path();
     Outcome outcome;
-    outcome.result = RunProgram(FaultProgramPath(kind), {}, options);
+    outcome.result = RunTargetProgram(FaultProgramPath(kind), options);
     if (std::filesystem::exists(dir / "ds.dat")) outcome.file = ReadFileBytes(dir / "ds.dat");
     return outcome;
 }
@@ -112,7 +145,7 @@ long long PlaceOf(const std::string& out) {
 
 std::vector<Expectation> WithSite() {
     std::vector<Expectation> list;
-    for (const auto& expected : faults::Expectations)
+    for (const auto& expected : Applicable())
         if (expected.siteName != nullptr) list.push_back(expected);
     return list;
 }
@@ -166,7 +199,7 @@ TEST_P(FaultSite, PlaceLiesInTheFaultingFunction) {
         << "place " << std::hex << place << " lies in \"" << function << "\"";
 }
 
-INSTANTIATE_TEST_SUITE_P(Traps, FaultProgram, ::testing::ValuesIn(faults::Expectations), KindName);
+INSTANTIATE_TEST_SUITE_P(Traps, FaultProgram, ::testing::ValuesIn(Applicable()), KindName);
 INSTANTIATE_TEST_SUITE_P(Traps, FaultSite, ::testing::ValuesIn(WithSite()), KindName);
 
 // The solver's last store before level 800 goes out overflows. The trap
@@ -196,7 +229,7 @@ TEST(TrapPlace, IsTheSameInEveryRun) {
 }
 
 TEST(FaultPrograms, OneIsBuiltForEveryModel) {
-    for (const auto& expected : faults::Expectations)
+    for (const auto& expected : Applicable())
         EXPECT_TRUE(std::filesystem::exists(FaultProgramPath(expected.kind))) << expected.kind;
 }
 

@@ -1,0 +1,94 @@
+// The program of a software-extended-type build (the x86-64 program built
+// with HOPSCOTCH_SOFT_EXTENDED=ON, or the arm64 program under qemu): the
+// canonical ds.dat, and the failure paths that go through the system.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/child_process.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ChildOptions;
+using testsupport::ChildResult;
+using testsupport::ReadFileBytes;
+using testsupport::TempDir;
+
+constexpr std::size_t RecordSize = 3528;
+constexpr std::size_t CompleteFileSize = 201 * RecordSize;
+
+ChildResult RunTarget(const fs::path& dir, ChildOptions options = {}) {
+    options.workingDirectory = dir;
+    const std::string launcher = PROGRAM_LAUNCHER;
+    if (launcher.empty()) return testsupport::RunProgram(HOPSCOTCH_PROGRAM, {}, options);
+    return testsupport::RunProgram(launcher, {HOPSCOTCH_PROGRAM}, options);
+}
+
+std::string Sha256Of(const fs::path& file) {
+    const ChildResult sum = testsupport::RunProgram("/usr/bin/env", {"sha256sum", file.string()});
+    return sum.out.substr(0, 64);
+}
+
+// The report: "Runtime error", the code in three columns, "at", eight
+// upper-case hexadecimal digits, NUL, CR, LF.
+void ExpectReport(const std::string& out, int code) {
+    char head[32];
+    std::snprintf(head, sizeof head, "Runtime error %3d at ", code);
+    ASSERT_EQ(out.size(), 32u) << out;
+    EXPECT_EQ(out.substr(0, 21), head);
+    EXPECT_EQ(out.substr(21, 8).find_first_not_of("0123456789ABCDEF"), std::string::npos);
+    EXPECT_NE(out.substr(21, 8), "00000000");
+    EXPECT_EQ(out.substr(29), std::string("\0\r\n", 3));
+}
+
+TEST(SoftBuildRun, IsSilentAndWritesTheCanonicalFile) {
+    TempDir dir;
+    const ChildResult result = RunTarget(dir.path());
+    ASSERT_TRUE(result.exited) << "signal " << result.signal;
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(fs::file_size(dir / "ds.dat"), CompleteFileSize);
+    EXPECT_EQ(Sha256Of(dir / "ds.dat"), "72a366909b73fefd31dfd664c4b693b839c53ee0eb9b3664eabff45ceb7cd31f");
+}
+
+TEST(SoftBuildRun, DirectoryNamedDsDatEndsWithAccessDenied) {
+    TempDir dir;
+    fs::create_directory(dir / "ds.dat");
+    const ChildResult result = RunTarget(dir.path());
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.exitCode, 5);
+    ExpectReport(result.out, 5);
+    EXPECT_TRUE(fs::is_directory(dir / "ds.dat"));
+    EXPECT_TRUE(fs::is_empty(dir / "ds.dat"));
+}
+
+// The file-size limit cuts the second record short: the write takes what
+// fits and the run ends with 101, every byte up to the limit in place.
+TEST(SoftBuildRun, FileSizeLimitEndsWithAShortWrite) {
+    TempDir reference;
+    ASSERT_EQ(RunTarget(reference.path()).exitCode, 0);
+    const std::string complete = ReadFileBytes(reference / "ds.dat");
+
+    TempDir dir;
+    ChildOptions options;
+    options.beforeExec = [] {
+        const rlimit limit{5000, 5000};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(120);
+    };
+    const ChildResult result = RunTarget(dir.path(), options);
+    ASSERT_TRUE(result.exited) << "signal " << result.signal;
+    EXPECT_EQ(result.exitCode, 101);
+    ExpectReport(result.out, 101);
+    const std::string file = ReadFileBytes(dir / "ds.dat");
+    ASSERT_EQ(file.size(), 5000u);
+    EXPECT_TRUE(file == complete.substr(0, 5000));
+}
+
+}  // namespace
