@@ -22,8 +22,19 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 fi
 
+# --- the software extended type: x86-64 (built with clang) and arm64 ----------
+# The program computed in our integer extended type instead of the x87: on
+# x86-64 with HOPSCOTCH_SOFT_EXTENDED=ON, and the arm64 cross build, which
+# runs under qemu-aarch64-static. The native build below drives their tests
+# (labels softmode and arm64).
+cmake -S . -B build-softmode -DCMAKE_CXX_COMPILER=clang++ -DHOPSCOTCH_SOFT_EXTENDED=ON -DCMAKE_BUILD_TYPE=Release
+cmake --build build-softmode -j"$JOBS"
+cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release
+cmake --build build-arm64 -j"$JOBS"
+
 # --- native build and tests --------------------------------------------------
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release \
+  -DHOPSCOTCH_SOFT_BUILD_DIR="$PWD/build-softmode" -DHOPSCOTCH_ARM64_BUILD_DIR="$PWD/build-arm64"
 cmake --build build-test -j"$JOBS"
 ctest --test-dir build-test --output-on-failure -j"$JOBS"
 
