@@ -6,12 +6,17 @@
 // same results, signed zeros, subnormals, infinities and NaNs, and the same
 // exception flags, with traps for the unmasked ones (soft_float_exceptions.hpp).
 //
-// Normal operands with a normal result take an inline path of a few integer
-// instructions; every other case calls an out-of-line function
-// (soft_extended.cpp) that records the flags and traps, so its return address
-// names the expression's place in the caller. Constant evaluation uses the
-// general arithmetic of soft_extended_core.hpp and rejects an operation that
-// would raise invalid, division by zero or overflow.
+// Normal operands with a normal result take a short, branch-light inline
+// path of integer instructions; every other case calls an out-of-line
+// function (soft_extended.cpp) that records the flags and traps, so its
+// return address (the instruction after the call) names the expression's
+// place in the caller. Constant evaluation uses the general arithmetic of
+// soft_extended_core.hpp and rejects an operation that would raise invalid,
+// division by zero or overflow.
+//
+// Mixed operands: a double converts exactly (implicitly); an integer operand
+// of + - * / converts exactly to the extended format (never through double);
+// a long double does not convert at all (it may be another format).
 //
 // Flags: Invalid, DivideByZero and Overflow are exact for every operation.
 // Denormal and Underflow are raised by the out-of-line paths, which handle
@@ -410,6 +415,7 @@ constexpr SoftExtended Abs(SoftExtended x) {
     return SoftExtended::FromBits(x.significand, static_cast<std::uint16_t>(x.signExponent & 0x7fff));
 }
 constexpr bool SignBit(SoftExtended x) { return (x.signExponent >> 15) != 0; }
+// A NaN, or an encoding the x87 rejects (it behaves as one).
 constexpr bool IsNaN(SoftExtended x) {
     const auto k = softfp::detail::Classify(softfp::detail::BitsOf(x));
     return softfp::detail::IsNaNKind(k) || k == softfp::detail::Kind::Unsupported;
