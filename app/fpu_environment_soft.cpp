@@ -17,12 +17,15 @@ constexpr unsigned TrappingExceptions = softfp::FlagInvalid | softfp::FlagDivide
 // The exceptions that trap now: none until ResetFpu.
 unsigned trapping = 0;
 
-// The run-time error codes of the x87 traps of the same kinds.
+// The run-time error codes of the x87 traps of the same kinds. `place` is
+// the return address of the call that detected the exception; one byte
+// before it lies inside that call, in the line of the operation, which is
+// where addr2line should point.
 void OnSoftTrap(unsigned flag, const void* place) {
     std::uint8_t code = 207;
     if (flag == softfp::FlagDivideByZero) code = 200;
     if (flag == softfp::FlagOverflow) code = 205;
-    std::uint32_t offset = platform::ImageOffset(place);
+    std::uint32_t offset = platform::ImageOffset(static_cast<const char*>(place) - 1);
     if (offset == 0) offset = 1;  // a zero place would suppress the report
     TrapHandler(code, offset);
 }
