@@ -38,7 +38,9 @@ struct Frame {
 // gifsicle --unoptimize makes frame `index` a whole picture of its own.
 Frame ExpandedFrame(const std::filesystem::path& gif, int index, const std::filesystem::path& scratch) {
     Frame f;
-    const auto run = Gifsicle({"--unoptimize", gif.string(), "#" + std::to_string(index), "-o", scratch.string()});
+    std::string frame = "#";
+    frame += std::to_string(index);
+    const auto run = Gifsicle({"--unoptimize", gif.string(), frame, "-o", scratch.string()});
     if (run.exitCode != 0) return f;
     int error = 0;
     GifFileType* file = DGifOpenFileName(scratch.c_str(), &error);
