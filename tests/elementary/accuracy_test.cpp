@@ -14,11 +14,14 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "app/fpu_environment.hpp"
 #include "solver/elementary.hpp"
+#include "solver/elementary_bits.hpp"
 #include "solver/elementary_tables.hpp"
 #include "tests/elementary/check.hpp"
+#include "tests/elementary/soft_oracle.hpp"
 
 namespace elementary_test {
 namespace {
@@ -210,64 +213,19 @@ TEST(SinCosMatchMpfr, NextToMultiplesOfPiOver4) {
 // These are the hardest arguments for the reduction: r is down near 2^-62.
 TEST(SinCosMatchMpfr, ClosestToMultiplesOfPiOver2) {
     Checker sine(Fn::Sin), cosine(Fn::Cos);
-    mpfr_t c, y, t, best;
-    mpfr_inits2(3000, c, y, t, best, static_cast<mpfr_ptr>(nullptr));
-    mpz_t a, p0, p1, q0, q1, tmp, m, lo, hi;
-    mpz_inits(a, p0, p1, q0, q1, tmp, m, lo, hi, nullptr);
-    mpz_ui_pow_ui(lo, 2, 63);
-    mpz_ui_pow_ui(hi, 2, 64);
     double smallest = 0;  // log2 of the smallest |x - k pi/2| met
-    long cases = 0;
-    for (int e = -1; e <= 62; ++e) {
-        mpfr_const_pi(c, MPFR_RNDN);
-        mpfr_mul_2si(c, c, 62 - e, MPFR_RNDN);  // pi/2 * 2^(63-e)
-        // The continued fraction: y_0 = C, a_n = floor(y_n),
-        // y_{n+1} = 1/(y_n - a_n); convergents p_n/q_n.
-        mpfr_set(y, c, MPFR_RNDN);
-        mpfr_get_z(a, y, MPFR_RNDD);
-        mpz_set_ui(p0, 1), mpz_set_ui(q0, 0);
-        mpz_set(p1, a), mpz_set_ui(q1, 1);
-        for (int n = 0; n < 200 && mpz_cmp(p1, hi) < 0; ++n) {
-            mpz_cdiv_q(tmp, lo, p1);
-            for (int step = 0; step < 2; ++step) {
-                mpz_mul(m, tmp, p1);
-                if (mpz_cmp(m, hi) < 0) {
-                    mpfr_set_z(t, m, MPFR_RNDN);
-                    mpfr_mul_2si(t, t, e - 63, MPFR_RNDN);
-                    const long double x = mpfr_get_ld(t, MPFR_RNDN);  // exact: m has 64 bits
-                    for (long double v : {x, NextUp(x), NextDown(x), -x}) {
-                        sine.Check(v);
-                        cosine.Check(v);
-                    }
-                    ++cases;
-                    // |x - k pi/2| = |m - k C| 2^(e-63), k = q_n times the multiple
-                    mpz_mul(m, m, q1);
-                    mpz_divexact(m, m, p1);
-                    mpfr_mul_z(best, c, m, MPFR_RNDN);
-                    mpz_mul(m, tmp, p1);
-                    mpfr_sub_z(best, best, m, MPFR_RNDN);
-                    if (!mpfr_zero_p(best)) {
-                        mpfr_abs(best, best, MPFR_RNDN);
-                        mpfr_log2(best, best, MPFR_RNDN);
-                        smallest = std::min(smallest, mpfr_get_d(best, MPFR_RNDN) + (e - 63));
-                    }
-                }
-                mpz_add_ui(tmp, tmp, 1);
-            }
-            mpfr_frac(t, y, MPFR_RNDN);
-            if (mpfr_zero_p(t)) break;
-            mpfr_ui_div(y, 1, t, MPFR_RNDN);
-            mpfr_get_z(a, y, MPFR_RNDD);
-            mpz_addmul(p0, a, p1), mpz_swap(p0, p1);  // p_{n+1} = a p_n + p_{n-1}
-            mpz_addmul(q0, a, q1), mpz_swap(q0, q1);
+    const std::vector<softelem::Bits> args = soft_test::ClosestToMultiplesOfPiOver2(&smallest);
+    for (const softelem::Bits b : args) {
+        const long double x = elementary::FromBits(b.significand, b.signExponent);
+        for (long double v : {x, NextUp(x), NextDown(x), -x}) {
+            sine.Check(v);
+            cosine.Check(v);
         }
     }
-    mpz_clears(a, p0, p1, q0, q1, tmp, m, lo, hi, nullptr);
-    mpfr_clears(c, y, t, best, static_cast<mpfr_ptr>(nullptr));
-    EXPECT_GT(cases, 1000);
+    EXPECT_GT(args.size(), 1000u);
     EXPECT_EQ(sine.mismatches() + cosine.mismatches(), 0);
     EXPECT_EQ(sine.flagged() + cosine.flagged(), 0);
-    RecordProperty("cases", std::to_string(cases));
+    RecordProperty("cases", std::to_string(args.size()));
     RecordProperty("log2_smallest_remainder", std::to_string(smallest));
 }
 
