@@ -28,6 +28,16 @@ const std::vector<long double>& TimeArguments() {
     return args;
 }
 
+// The same time levels as the doubles the model passes to sin and cos.
+const std::vector<double>& TimeArgumentsDouble() {
+    static const std::vector<double> args = [] {
+        std::vector<double> v;
+        for (int k = StartLevel; k <= EndLevel; ++k) v.push_back(LevelTime(k));
+        return v;
+    }();
+    return args;
+}
+
 // The arguments of exp in the run: S = sin t + x + y (extended), 2S, and S
 // rounded to double, over the grid and every fourth time level; distinct.
 const std::vector<long double>& ExpArguments() {
@@ -70,7 +80,19 @@ void Run(benchmark::State& state, const std::vector<long double>& args) {
     state.SetItemsProcessed(state.iterations());
 }
 
+template <long double (*F)(double)>
+void RunDouble(benchmark::State& state, const std::vector<double>& args) {
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(F(args[i]));
+        if (++i == args.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 long double OurExp(long double x) { return ExtExp(x); }
+long double OurSinOfDouble(double x) { return ExtSinOfDouble(x); }
+long double OurCosOfDouble(double x) { return ExtCosOfDouble(x); }
 long double OurSin(long double x) { return ExtSin(x); }
 long double OurCos(long double x) { return ExtCos(x); }
 long double LibcExp(long double x) { return LibcElementary::Exp(x); }
@@ -83,6 +105,9 @@ void BM_RunSin_Ours(benchmark::State& s) { Run<OurSin>(s, TimeArguments()); }
 void BM_RunSin_Libc(benchmark::State& s) { Run<LibcSin>(s, TimeArguments()); }
 void BM_RunCos_Ours(benchmark::State& s) { Run<OurCos>(s, TimeArguments()); }
 void BM_RunCos_Libc(benchmark::State& s) { Run<LibcCos>(s, TimeArguments()); }
+// The entries the model calls: the argument a double.
+void BM_RunSin_OursDouble(benchmark::State& s) { RunDouble<OurSinOfDouble>(s, TimeArgumentsDouble()); }
+void BM_RunCos_OursDouble(benchmark::State& s) { RunDouble<OurCosOfDouble>(s, TimeArgumentsDouble()); }
 
 const std::vector<long double> kExpWide = Uniform(-11000.0L, 11000.0L);
 const std::vector<long double> kTrigWide = Uniform(-1.0e4L, 1.0e4L);
@@ -102,6 +127,8 @@ BENCHMARK(BM_RunSin_Ours);
 BENCHMARK(BM_RunSin_Libc);
 BENCHMARK(BM_RunCos_Ours);
 BENCHMARK(BM_RunCos_Libc);
+BENCHMARK(BM_RunSin_OursDouble);
+BENCHMARK(BM_RunCos_OursDouble);
 BENCHMARK(BM_WideExp_Ours);
 BENCHMARK(BM_WideExp_Libc);
 BENCHMARK(BM_WideSin_Ours);

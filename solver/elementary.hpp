@@ -9,3 +9,8 @@
 Ext ExtExp(Ext x);
 Ext ExtSin(Ext x);
 Ext ExtCos(Ext x);
+
+// sin and cos of a double argument: the same results as ExtSin and ExtCos of
+// the (exact) extended value; the argument arrives in a register.
+Ext ExtSinOfDouble(double x);
+Ext ExtCosOfDouble(double x);

@@ -53,10 +53,12 @@ constexpr long double kFastLow = -11354.0L;
     long double kr;
     const int64_t k = IntegerNear(x * kShort.invLn2Over256, &kr);
     // t = x - k c1 is exact (Sterbenz: for k != 0 the two lie within a
-    // factor 2, since c1 falls short of ln2/256 by far more than 2^-52.9). k c2 (c2 = ln2Low, |k c2| < 2^-25.9) errs below 2^-90, the truncation of ln2/256 below 2^-91 after
-    // the factor k, and r = RN(t - k c2) (|r| < 2^-9.5) below 2^-74: so r
-    // errs below 2^-73.9.
-    const long double r = (x - kr * kExp.c1) - kr * kShort.ln2Low;
+    // factor 2, since c1 falls short of ln2/256 by far more than 2^-52.9).
+    // k c2 (c2 = ln2LowHi, the 53 leading bits of ln2Low: an 8-byte load;
+    // |k c2| < 2^-25.9) errs below 2^-90; c1 + c2 falls short of ln2/256 by
+    // below 2^-110 + 2^-114, so by below 2^-86.9 after the factor k; and r =
+    // RN(t - k c2) (|r| < 2^-9.5) errs below 2^-74: so r errs below 2^-73.9.
+    const long double r = (x - kr * kExp.c1) - kr * kShort.ln2LowHi;
 
     // exp(r) - 1 = w = r + q, q = r^2/2 + ... + r^6/6! (below 2^-20),
     // evaluated by Estrin's scheme: roundings below 2^-82, coefficients from
@@ -166,8 +168,12 @@ FastApprox ExpPairApprox(long double x) {
 
 long double ExtExp(long double x) {
     using namespace elementary;
-    // Quiet comparisons: false for NaN, raising nothing.
-    if (std::isgreaterequal(x, kFastLow) && std::islessequal(x, kExp.overflowBound)) {
+    // |x| < 2^13 lies inside [-11354, overflow bound]: one comparison with a
+    // constant that loads in 4 bytes (the bounds are 10-byte loads); the rest
+    // of that range by two more. Quiet comparisons: false for NaN, raising
+    // nothing.
+    if (std::isless(__builtin_fabsl(x), 0x1p13L) ||
+        (std::isgreaterequal(x, kFastLow) && std::islessequal(x, kExp.overflowBound))) {
         int scale;
         long double rounded;
         if (RoundsSurely(ShortExp(x, &scale), 2.0L * kExpShortError, &rounded))

@@ -733,12 +733,16 @@ const TrigTableEntry kTrigTable[kTrigTableSize] = {
 };
 
 // ln2/256 = C1 + rest (64 bits); pi/1024 = P1 + P2: 47 bits (truncated), then rounded to 64.
+// The 64-bit values also as two doubles: 53 bits and the remaining 11.
 const ShortConstants kShort = {
     0x1.3de6af278ece6010p-50L,
     0x1.921fb54442dp-9,
     0x1.8469898cc51701b8p-57L,
     0x1.45f306dc9c883p+8,  // 1024/pi to 53 bits
     0x1.71547652b82fep+8,  // 256/ln2 to 53 bits
+    0x1.3de6af278ece6p-50, 0x1p-110,  // ln2Low
+    0x1.8469898cc517p-57, 0x1.b8p-113,  // P2
+    0x1.5555555555555p-3, 0x1.558p-57,  // 1/3! to 64 bits
 };
 
 const TrigShortEntry kTrigShortTable[kTrigShortTableSize] = {

@@ -70,6 +70,12 @@ struct ShortConstants {
     // a relative 2^-52.9 of that product, which the bounds on r absorb.
     double inversePiOver1024;  // 1024/pi
     double invLn2Over256;      // 256/ln2
+    // ln2Low, p2 and 1/3! (rounded to 64 bits) each as the sum of two
+    // doubles (53 and 11 bits, exact): two 8-byte loads cost much less than
+    // one 10-byte load on the x87.
+    double ln2LowHi, ln2LowLo;
+    double p2Hi, p2Lo;
+    double sixthHi, sixthLo;
 };
 
 // sin(j pi/1024) and cos(j pi/1024), j = 0 .. 511 (the first quadrant), each

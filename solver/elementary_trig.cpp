@@ -13,6 +13,9 @@
 // polynomial for |r| < 7.5/256, else with a = j/256 the nearest table point,
 // sin(a + b) = sin a cos b + cos a sin b, cos(a + b) = cos a cos b - sin a sin b.
 
+#include <cstdint>
+#include <cstring>
+
 #include "solver/elementary.hpp"
 #include "solver/elementary_bits.hpp"
 #include "solver/elementary_internal.hpp"
@@ -197,10 +200,13 @@ Pair EvalReduced(long double rh, long double rl, bool cosine) {
     const ShortConstants& c = kShort;
     long double kr;
     const int64_t k = IntegerNear(x * c.inversePiOver1024, &kr);
+    // p2 = p2Hi + p2Lo exactly: k p2Hi is the rounded product, k p2Lo (below
+    // 2^-94) is exact and goes into rl, where its subtraction errs below
+    // 2^-137.
     const long double t = x - kr * c.p1;
-    const long double kp2 = kr * c.p2;
+    const long double kp2 = kr * c.p2Hi;
     long double rh = t - kp2;
-    long double rl = (t - rh) - kp2;
+    long double rl = ((t - rh) - kp2) - kr * c.p2Lo;
 
     // x = q pi/2 + a + r with k = 512 q + j (two's complement: for k < 0 too).
     // sin x = sin(a + r), cos(a + r), -sin(a + r), -cos(a + r) for q mod 4 =
@@ -227,11 +233,12 @@ Pair EvalReduced(long double rh, long double rl, bool cosine) {
     // below 2^-92 from roundings; 1/3! kept to 64 bits (a 53-bit 1/6 would err
     // by 2^-75 relative to sin r for a = 0); truncation after r^7 below
     // 2^-102.
-    const long double* f = kInvFactorial;
+    // 1/3! to 64 bits is formed from its two doubles (exact).
     const double* g = kInvFactorialD;
+    const long double sixth = static_cast<long double>(c.sixthHi) + c.sixthLo;
     const long double z = rh * rh;
     const long double cm1 = z * (z * (g[4] - z * g[6]) - 0.5L);
-    const long double sm = (rh * z) * (z * (g[5] - z * g[7]) - f[3]);
+    const long double sm = (rh * z) * (z * (g[5] - z * g[7]) - sixth);
 
     // f = M + x1 R1 + [ml + (x2 + xl) R1 + X (R2 + rl) + X sm + M cm1] with the
     // 32-bit split rh = R1 + R2: x1 R1 is exact and its sum with M a two-sum
@@ -257,6 +264,18 @@ Pair EvalReduced(long double rh, long double rl, bool cosine) {
     return {v, 0, true};
 }
 
+// The pair path and then the accurate path, for 2^-32 <= |x| < 2^63.
+[[gnu::noinline]] long double AfterShortPath(long double x, bool cosine) {
+    const FastApprox f = PairSinCos(x, cosine);
+    long double rounded;
+    if (f.ok && RoundsSurely(f.value, 2.0L * kTrigPairError, &rounded)) return rounded;
+    return AccurateSinCos(x, cosine).value;
+}
+
+// The same for a double argument: passed on as the double, so that the
+// caller keeps its extended copy in a register, with no 10-byte spill.
+[[gnu::noinline]] long double AfterShortPathOfDouble(double x, bool cosine) { return AfterShortPath(x, cosine); }
+
 long double SinCos(long double x, bool cosine) {
     const ExtBits b = BitsOf(x);
     const int biased = b.signExp & kExpMask;
@@ -273,10 +292,25 @@ long double SinCos(long double x, bool cosine) {
             return cosine ? 1.0L : x;
         }
     }
-    const FastApprox f = PairSinCos(x, cosine);
-    long double rounded;
-    if (f.ok && RoundsSurely(f.value, 2.0L * kTrigPairError, &rounded)) return rounded;
-    return AccurateSinCos(x, cosine).value;
+    return AfterShortPath(x, cosine);
+}
+
+// sin x or cos x of a double argument. A double needs no 10-byte store and
+// load to reach the x87 (a long double argument lies in memory), and its
+// range check reads the bits the caller passed in a register; then the same
+// short path as SinCos on the exact extended value, and the same hand-over.
+[[gnu::always_inline]] inline long double SinCosOfDouble(double x, bool cosine) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    // 2^-32 <= |x| < 2^8: the biased double exponent in [1023 - 32, 1023 + 8).
+    const uint64_t biased = (bits >> 52) & 0x7ff;
+    if (biased - (1023 - 32) < 40) {
+        const FastApprox s = ShortSinCos(x, cosine);
+        long double rounded;
+        if (s.ok && RoundsSurely(s.value, 2.0L * kTrigShortError, &rounded)) return rounded;
+        return AfterShortPathOfDouble(x, cosine);
+    }
+    return SinCos(x, cosine);
 }
 
 }  // namespace
@@ -290,3 +324,7 @@ FastApprox TrigPairApprox(long double x, bool cosine) { return PairSinCos(x, cos
 long double ExtSin(long double x) { return elementary::SinCos(x, false); }
 
 long double ExtCos(long double x) { return elementary::SinCos(x, true); }
+
+long double ExtSinOfDouble(double x) { return elementary::SinCosOfDouble(x, false); }
+
+long double ExtCosOfDouble(double x) { return elementary::SinCosOfDouble(x, true); }

@@ -14,6 +14,9 @@ struct ExtElementary {
     static Ext Exp(Ext x) { return ExtExp(x); }
     static Ext Sin(Ext x) { return ExtSin(x); }
     static Ext Cos(Ext x) { return ExtCos(x); }
+    // The model's sin t and cos t: t is a double.
+    static Ext Sin(double x) { return ExtSinOfDouble(x); }
+    static Ext Cos(double x) { return ExtCosOfDouble(x); }
 };
 
 template <class Elementary>

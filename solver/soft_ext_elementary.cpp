@@ -29,3 +29,5 @@ inline Ext Finish(const softelem::Result& r) {
 Ext ExtExp(Ext x) { return Finish(softelem::SoftExp(BitsOf(x))); }
 Ext ExtSin(Ext x) { return Finish(softelem::SoftSin(BitsOf(x))); }
 Ext ExtCos(Ext x) { return Finish(softelem::SoftCos(BitsOf(x))); }
+Ext ExtSinOfDouble(double x) { return ExtSin(Ext{x}); }
+Ext ExtCosOfDouble(double x) { return ExtCos(Ext{x}); }

@@ -208,13 +208,25 @@ int main() {
     const int piShortBits[] = {47, 64};
     Pieces(a, piShortBits, 2, pis);
     std::printf("// ln2/256 = C1 + rest (64 bits); pi/1024 = P1 + P2: 47 bits (truncated), then rounded to 64.\n");
+    std::printf("// The 64-bit values also as two doubles: 53 bits and the remaining 11.\n");
+    const double ln2LowHi = static_cast<double>(ln2s[1]);
+    const double p2Hi = static_cast<double>(pis[1]);
     std::printf("const ShortConstants kShort = {\n    %s,\n    %s,\n    %s,\n", Hex(ln2s[1]).c_str(),
                 HexD(static_cast<double>(pis[0])).c_str(), Hex(pis[1]).c_str());
     mpfr_ui_div(b, 1, a, MPFR_RNDN);
     std::printf("    %s,  // 1024/pi to 53 bits\n", HexD(mpfr_get_d(b, MPFR_RNDN)).c_str());
     mpfr_const_log2(a, MPFR_RNDN);
     mpfr_ui_div(b, 256, a, MPFR_RNDN);
-    std::printf("    %s,  // 256/ln2 to 53 bits\n};\n\n", HexD(mpfr_get_d(b, MPFR_RNDN)).c_str());
+    std::printf("    %s,  // 256/ln2 to 53 bits\n", HexD(mpfr_get_d(b, MPFR_RNDN)).c_str());
+    std::printf("    %s, %s,  // ln2Low\n", HexD(ln2LowHi).c_str(),
+                HexD(static_cast<double>(ln2s[1] - ln2LowHi)).c_str());
+    std::printf("    %s, %s,  // P2\n", HexD(p2Hi).c_str(), HexD(static_cast<double>(pis[1] - p2Hi)).c_str());
+    mpfr_set_ui(b, 1, MPFR_RNDN);
+    mpfr_div_ui(b, b, 6, MPFR_RNDN);
+    const long double sixth = mpfr_get_ld(b, MPFR_RNDN);
+    const double sixthHi = static_cast<double>(sixth);
+    std::printf("    %s, %s,  // 1/3! to 64 bits\n};\n\n", HexD(sixthHi).c_str(),
+                HexD(static_cast<double>(sixth - sixthHi)).c_str());
 
     std::printf("const TrigShortEntry kTrigShortTable[kTrigShortTableSize] = {\n");
     for (int j = 0; j < 512; ++j) {
