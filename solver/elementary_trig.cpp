@@ -18,6 +18,8 @@
 
 #include "solver/elementary.hpp"
 #include "solver/elementary_bits.hpp"
+#include "solver/elementary_cpu.hpp"
+#include "solver/elementary_first.hpp"
 #include "solver/elementary_internal.hpp"
 #include "solver/elementary_tables.hpp"
 
@@ -297,17 +299,19 @@ long double SinCos(long double x, bool cosine) {
 
 // sin x or cos x of a double argument. A double needs no 10-byte store and
 // load to reach the x87 (a long double argument lies in memory), and its
-// range check reads the bits the caller passed in a register; then the same
-// short path as SinCos on the exact extended value, and the same hand-over.
+// range check reads the bits the caller passed in a register; then the
+// double-double first path (elementary_trig_first.cpp) with its rounding
+// test, and the same hand-over to the pair path as SinCos.
 [[gnu::always_inline]] inline long double SinCosOfDouble(double x, bool cosine) {
     uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     // 2^-32 <= |x| < 2^8: the biased double exponent in [1023 - 32, 1023 + 8).
     const uint64_t biased = (bits >> 52) & 0x7ff;
     if (biased - (1023 - 32) < 40) {
-        const FastApprox s = ShortSinCos(x, cosine);
+        // The double-double first path (its NaN hand-over fails the test).
+        const DoublePair f = gFirstPathUsesFma ? FirstSinCosFused(x, cosine) : FirstSinCosSplit(x, cosine);
         long double rounded;
-        if (s.ok && RoundsSurely(s.value, 2.0L * kTrigShortError, &rounded)) return rounded;
+        if (RoundsSurely({f.hi, f.lo}, 2.0L * kTrigFirstError, &rounded)) return rounded;
         return AfterShortPathOfDouble(x, cosine);
     }
     return SinCos(x, cosine);

@@ -1,8 +1,9 @@
 // sin and cos of a double argument (ExtSinOfDouble, ExtCosOfDouble, the
 // entries the model calls with t): bit for bit the results of ExtSin and
 // ExtCos on the same value and MPFR's, with the same exception flags, on every
-// branch of the entry: the short path, its hand-over to the pair path, and
-// the arguments outside its range.
+// branch of the entry: the double-double first path (each variant, fused and
+// split products), its hand-over to the pair path, and the arguments outside
+// its range.
 
 #include <gtest/gtest.h>
 #include <mpfr.h>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "solver/elementary.hpp"
+#include "solver/elementary_cpu.hpp"
+#include "solver/elementary_first.hpp"
 #include "solver/elementary_internal.hpp"
 #include "tests/elementary/check.hpp"
 
@@ -75,7 +78,24 @@ void AroundMultipleOfPiOver4(DoubleChecker& check, long k, int steps) {
     }
 }
 
-TEST(SinCosOfDouble, ProgramTimeLevels) {
+// Runs each test once per variant of the first path (the fused one only where
+// the processor has FMA), and restores the program's choice afterwards.
+class SinCosOfDouble : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam() && !elementary::CpuHasFma()) GTEST_SKIP() << "no FMA on this processor";
+        saved_ = elementary::gFirstPathUsesFma;
+        elementary::gFirstPathUsesFma = GetParam();
+    }
+    void TearDown() override { elementary::gFirstPathUsesFma = saved_; }
+
+private:
+    bool saved_ = false;
+};
+INSTANTIATE_TEST_SUITE_P(Variants, SinCosOfDouble, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Fused" : "Split"; });
+
+TEST_P(SinCosOfDouble, ProgramTimeLevels) {
     DoubleChecker check;
     for (int k = 400; k <= 800; ++k) check.Check(static_cast<double>(k * 0.0039269908169875L));
     EXPECT_EQ(check.mismatches, 0);
@@ -85,7 +105,7 @@ TEST(SinCosOfDouble, ProgramTimeLevels) {
 // (2^-32 <= |x| < 2^8) and beyond it on both sides, the range's ends, the
 // doubles next to multiples of pi/4 (results near 0 and 1, the hand-over of
 // sin r with tiny r), and the special values.
-TEST(SinCosOfDouble, EveryBranchMatchesTheExtendedEntriesAndMpfr) {
+TEST_P(SinCosOfDouble, EveryBranchMatchesTheExtendedEntriesAndMpfr) {
     std::mt19937_64 rng(41);
     DoubleChecker check;
     struct Family {
@@ -120,7 +140,7 @@ TEST(SinCosOfDouble, EveryBranchMatchesTheExtendedEntriesAndMpfr) {
 // Doubles whose short evaluation cannot decide the rounding (those where it
 // hands over before evaluating come up in the test above): the entry passes them on to the pair path, and the
 // result is still MPFR's. Searched for in the run's range and around it.
-TEST(SinCosOfDouble, HandOverWhereTheShortPathCannotDecide) {
+TEST_P(SinCosOfDouble, HandOverWhereTheShortPathCannotDecide) {
     std::mt19937_64 rng(42);
     DoubleChecker check;
     int found[2] = {};
@@ -138,6 +158,34 @@ TEST(SinCosOfDouble, HandOverWhereTheShortPathCannotDecide) {
     }
     EXPECT_EQ(found[0], 25);
     EXPECT_EQ(found[1], 25);
+    EXPECT_EQ(check.mismatches, 0);
+}
+
+// Doubles where the first path's rounding test cannot decide (about one in
+// 2^22): the entry hands them to the pair path and the result is still
+// MPFR's. Searched for in the run's range and around it with the variant
+// under test.
+TEST_P(SinCosOfDouble, HandOverWhereTheFirstPathCannotDecide) {
+    std::mt19937_64 rng(43);
+    DoubleChecker check;
+    auto first = GetParam() ? elementary::FirstSinCosFused : elementary::FirstSinCosSplit;
+    constexpr int kWanted = 2;
+    int found[2] = {};
+    for (long i = 0; i < 400000000 && (found[0] < kWanted || found[1] < kWanted); ++i) {
+        const double x = (i % 2) ? 1.5707 + 1.5709 * (static_cast<double>(rng() >> 11) * 0x1p-53)
+                                 : RandomDouble(rng, -8, 7);
+        for (int c = 0; c < 2; ++c) {
+            if (found[c] >= kWanted) continue;
+            const elementary::DoublePair f = first(x, c == 1);
+            if (!std::isnan(f.hi) &&
+                !elementary::RoundsSurely({f.hi, f.lo}, 2.0L * elementary::kTrigFirstError)) {
+                ++found[c];
+                check.Check(x);
+            }
+        }
+    }
+    EXPECT_EQ(found[0], kWanted);
+    EXPECT_EQ(found[1], kWanted);
     EXPECT_EQ(check.mismatches, 0);
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+
+// Which variant of the double-double first paths the double entries use: the
+// one with fused multiply-adds where the processor has them (detected once,
+// when the program starts), Dekker's products elsewhere. Both give the same
+// results; the tests select each in turn.
+
+namespace elementary {
+
+// True where the processor executes FMA instructions.
+bool CpuHasFma();
+
+// The variant in use; the tests set it (a fused variant only where
+// CpuHasFma()). Read on every call, never changed by the program itself.
+extern bool gFirstPathUsesFma;
+
+}  // namespace elementary

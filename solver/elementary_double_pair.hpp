@@ -1,0 +1,80 @@
+#pragma once
+
+// Double-double arithmetic for the first paths of the double entries: an
+// unevaluated sum hi + lo of two IEEE doubles (SSE2), with error-free
+// transformations. The exact product comes in two variants with the same
+// results: one fused multiply-add where the processor has it (the caller is
+// compiled for it, see elementary_cpu.hpp), Dekker's product of split halves
+// elsewhere. Everything else is plain double arithmetic, so both variants
+// give the same bits. The project compiles with -ffp-contract=off: nothing
+// fuses unless written as __builtin_fma.
+
+#include <cstdint>
+#include <cstring>
+
+namespace elementary {
+
+struct DoublePair {
+    double hi, lo;
+};
+
+// hi + lo = a + b exactly, hi = RN(a + b); needs |a| >= |b| (or a = 0).
+[[gnu::always_inline]] inline DoublePair FastTwoSumD(double a, double b) {
+    const double s = a + b;
+    return {s, b - (s - a)};
+}
+
+// hi + lo = a + b exactly for any a, b (Knuth).
+[[gnu::always_inline]] inline DoublePair TwoSumD(double a, double b) {
+    const double s = a + b;
+    const double bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
+}
+
+// hi + lo = a * b exactly (no overflow, and the product's error not below
+// 2^-1074, which holds for every product of these paths: their operands lie
+// between 2^-70 and 2^9 or are 0).
+struct FusedProduct {
+    [[gnu::always_inline]] static DoublePair TwoProd(double a, double b) {
+        const double p = a * b;
+        return {p, __builtin_fma(a, b, -p)};
+    }
+};
+
+struct SplitProduct {
+    // Veltkamp: a = hi + lo with 26 and 27 significant bits (|a| < 2^995).
+    [[gnu::always_inline]] static DoublePair Split(double a) {
+        const double c = 0x1.0000002p+27 * a;  // 2^27 + 1
+        const double hi = c - (c - a);
+        return {hi, a - hi};
+    }
+    [[gnu::always_inline]] static DoublePair TwoProd(double a, double b) {
+        const double p = a * b;
+        const DoublePair as = Split(a), bs = Split(b);
+        return {p, ((as.hi * bs.hi - p) + as.hi * bs.lo + as.lo * bs.hi) + as.lo * bs.lo};
+    }
+};
+
+// a * b for a = ah + al, b = bh + bl with |al| <= 2^-52 |ah|, |bl| <= 2^-52
+// |bh|: the exact product of the high parts plus the rounded cross terms,
+// al bl dropped. Relative error below 2^-102 (the dropped term below 2^-104,
+// the roundings of the cross terms and their sum below 2^-104 each); lo is
+// not normalized (|lo| <= 2^-51 |hi|).
+template <class P>
+[[gnu::always_inline]] inline DoublePair Mul22(DoublePair a, DoublePair b) {
+    const DoublePair p = P::TwoProd(a.hi, b.hi);
+    return {p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi)};
+}
+
+// The integer nearest v (|v| < 2^51) as a double and as an integer: v +
+// 1.5 * 2^52 rounds v to an integer (ties to even) whose value sits in the
+// low bits of the sum; subtracting the shifter again is exact.
+[[gnu::always_inline]] inline double NearestIntegerD(double v, int64_t* n) {
+    const double shifted = v + 0x1.8p+52;
+    uint64_t bits;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    *n = static_cast<int64_t>(bits - 0x4338000000000000ull);
+    return shifted - 0x1.8p+52;
+}
+
+}  // namespace elementary
