@@ -1,22 +1,49 @@
 #pragma once
 
 // The first paths of the double entries in double-double (SSE2) arithmetic:
-// an approximation hi + lo with a stated relative error bound, for the
-// entries' rounding test to the extended format (RoundsSurely); where it
-// cannot decide, the entries go on to the pair path. Each comes in the two
-// variants of elementary_double_pair.hpp (fused and split products) with the
-// same results; the entries pick one by gFirstPathUsesFma.
+// an approximation hi + lo with a stated relative error bound, handed to the
+// entries as the two ends of its error interval for their rounding test to
+// the extended format (FirstRoundsSurely); where it cannot decide, the
+// entries go on to the pair path. Each comes in the two variants of
+// elementary_double_pair.hpp (fused and split products) with the same
+// results; the entries pick one by gFirstPathUsesFma.
 
 #include "solver/elementary_double_pair.hpp"
 
 namespace elementary {
 
+// An approximation y = hi + lo with relative error below a bound b, as hi,
+// up = RN(lo + e), down = RN(lo - e), where e >= 2 b |hi| (the paths derive
+// e from a partial sum close to hi): the ends of an interval around hi + lo.
+// With |lo| <= 2^-50 |hi| and e >= 2^-100 |hi|, the roundings to double of
+// lo +- e move the ends by at most 2^-53 (|lo| + e) < e/4, so the exact
+// value (within b |y| <= (3/4) e of hi + lo) lies between hi + down and
+// hi + up. Rounding is monotone: where the x87's roundings of hi + up and
+// hi + down (one addition each) agree, that is the correctly rounded
+// result. A NaN hi (the path handing over before evaluating) fails the test.
+struct FirstApprox {
+    double hi, up, down;
+};
+
+// The rounding test on the x87: hi + up and hi + down each rounded once to
+// the extended format; *rounded is the first.
+[[gnu::always_inline]] inline bool FirstRoundsSurely(const FirstApprox& f, long double* rounded) {
+    const long double hi = f.hi;
+    const long double up = hi + f.up;
+    const long double down = hi + f.down;
+    *rounded = up;
+    return up == down;
+}
+
 // sin x (cosine false) or cos x for a double x with 2^-32 <= |x| < 2^8, with
 // relative error below kTrigFirstError. hi and lo are NaN where the path
-// hands over before evaluating (sin(a + r) with a = 0 and |r| < 2^-16): the
-// rounding test then fails.
+// hands over before evaluating (sin(a + r) with a = 0 and |r| < 2^-16).
 inline constexpr double kTrigFirstError = 0x1p-90;
-DoublePair FirstSinCosFused(double x, bool cosine);
-DoublePair FirstSinCosSplit(double x, bool cosine);
+// DoublePair: hi + lo (for the tests); FirstApprox: its interval for the
+// rounding test.
+DoublePair SinCosFirstFused(double x, bool cosine);
+DoublePair SinCosFirstSplit(double x, bool cosine);
+FirstApprox FirstSinCosFused(double x, bool cosine);
+FirstApprox FirstSinCosSplit(double x, bool cosine);
 
 }  // namespace elementary

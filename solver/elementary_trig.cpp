@@ -308,10 +308,9 @@ long double SinCos(long double x, bool cosine) {
     // 2^-32 <= |x| < 2^8: the biased double exponent in [1023 - 32, 1023 + 8).
     const uint64_t biased = (bits >> 52) & 0x7ff;
     if (biased - (1023 - 32) < 40) {
-        // The double-double first path (its NaN hand-over fails the test).
-        const DoublePair f = gFirstPathUsesFma ? FirstSinCosFused(x, cosine) : FirstSinCosSplit(x, cosine);
+        const FirstApprox f = gFirstPathUsesFma ? FirstSinCosFused(x, cosine) : FirstSinCosSplit(x, cosine);
         long double rounded;
-        if (RoundsSurely({f.hi, f.lo}, 2.0L * kTrigFirstError, &rounded)) return rounded;
+        if (FirstRoundsSurely(f, &rounded)) return rounded;
         return AfterShortPathOfDouble(x, cosine);
     }
     return SinCos(x, cosine);

@@ -35,8 +35,13 @@ constexpr double kSixthLo = 0x1.5555555555555p-57;
     return {s.hi, s.lo + p.lo};
 }
 
+// hi + lo and the rounding test's half-width e (see below).
+struct Evaluated {
+    double hi, lo, e;
+};
+
 template <class P>
-[[gnu::always_inline]] inline DoublePair SinCosFirst(double x, bool cosine) {
+[[gnu::always_inline]] inline Evaluated SinCosFirst(double x, bool cosine) {
     // k = nearest integer to RN(x C), C = 1024/pi to 53 bits: k misses the
     // nearest integer to x*1024/pi by less than 2^-36.5 (|x| < 2^8), so
     // |r| < (1/2 + 2^-36.5) pi/1024 < 2^-9.34, and |k| < 2^17.
@@ -64,7 +69,7 @@ template <class P>
         rh = -rh;
         rl = -rl;
     } else if (j == 0 && std::fabs(rh) < 0x1p-16) {
-        return {__builtin_nan(""), __builtin_nan("")};
+        return {__builtin_nan(""), __builtin_nan(""), 0.0};
     }
     const DoublePair m = FromPieces(mp);
     const DoublePair xv = FromPieces(xp);
@@ -73,56 +78,74 @@ template <class P>
     // (below 2^-122), rl^2 (below 2^-124) dropped; |z.hi| < 2^-18.68.
     DoublePair z = P::TwoProd(rh, rh);
     z.lo = z.lo + (2.0 * rh) * rl;
+    const double zh = z.hi;
     const double* g = kInvFactorialD;
 
-    // sin r = r + r z (-1/6 + ps), ps = z (1/5! - z (1/7! - z/9!)) (below
-    // 2^-25.6) in doubles on z.hi: errors below 2^-77 (three roundings, the
-    // coefficients' and z.lo's share each below 2^-78.6); truncation after
-    // r^9 below 2^-118 |r|. -1/6 + ps is a fast two-sum plus the low part of
-    // 1/6. The products by z and r (Mul22, 2^-102 each) leave the r^3 term
-    // v (below 2^-30.6) with absolute error below 2^-105, relative to sin r
-    // below 2^-95.6; sn = rh + v.hi is a fast two-sum (|v| < 2^-21 |r|).
-    const double zh = z.hi;
+    // sin r - r = v1 + v2: v1 = -r^3/6 = z (-r/6), both products by Mul22
+    // (|v1| < 2^-30.6, error below 2^-130); v2 = (z.hi rh) ps, ps = z (1/5! -
+    // z (1/7! - z/9!)) (below 2^-25.6) in doubles on z.hi with errors below
+    // 2^-77, so v2 (below 2^-53.6) errs below 2^-104.5; truncation after r^9
+    // below 2^-118 |r|. v2 rides in the low part of v (|lo| < 2^-22 |hi|),
+    // which the product by X below tolerates: its cross terms then round
+    // below 2^-75 relative to X v.
+    const DoublePair r6 = Mul22<P>({rh, rl}, {-kSixthHi, -kSixthLo});
+    const DoublePair v1 = Mul22<P>(z, r6);
     const double ps = zh * (g[5] - zh * (g[7] - zh * g[9]));
-    const DoublePair c3 = FastTwoSumD(-kSixthHi, ps);
-    const DoublePair w = Mul22<P>(z, {c3.hi, c3.lo - kSixthLo});
-    const DoublePair v = Mul22<P>({rh, rl}, w);
-    const DoublePair sr = FastTwoSumD(rh, v.hi);
-    const DoublePair sn = {sr.hi, sr.lo + (rl + v.lo)};
+    const double v2 = (zh * rh) * ps;
 
-    // cos r - 1 = z (-1/2 + pc), pc = z (1/4! - z (1/6! - z/8!)) (below
-    // 2^-23.3): errors below 2^-74.7 as for ps; truncation after r^8 below
-    // 2^-115. The product by z leaves cm (below 2^-19.68) with absolute
-    // error below 2^-93.3.
+    // cos r - 1 = -z/2 + z pc, pc = z (1/4! - z (1/6! - z/8!)) (below
+    // 2^-23.3, errors below 2^-74.7 as for ps), truncation after r^8 below
+    // 2^-115: cm = -z.hi/2 (exact) + [-z.lo/2 + z.hi pc] (below 2^-42, with
+    // the errors of pc and of two roundings below 2^-92.6).
     const double pc = zh * (g[4] - zh * (g[6] - zh * g[8]));
-    const DoublePair c2 = FastTwoSumD(-0.5, pc);
-    const DoublePair cm = Mul22<P>(z, c2);
+    const DoublePair cm = {-0.5 * zh, -0.5 * z.lo + zh * pc};
 
-    // f = M + M (cos r - 1) + X sin r. The result is at least M/2.01 for
-    // j > 0 (a + r stays pi/2048 (1 - 2^-35) away from 0 and pi/2) and above
-    // 2^-9.36, so |X sin r| < 1.01 |f|; for j = 0 in the sine M = 0 and f =
-    // sin r. Errors relative to f: M cm's below 2^-92.3, X sin r's below
-    // 2^-95.5, the reduction's below 2^-105.6 (2^-99 for j = 0, |r| >=
-    // 2^-16), the table's below 2^-104.8, the two products' (Mul22) below
-    // 2^-100.9, the final sums' below 2^-102. Total below 2^-91.8;
-    // kTrigFirstError = 2^-90. M + M cm is a fast two-sum (|M cm| < 2^-19 M),
-    // the sum with X sin r a two-sum (M may be 0); lo is not normalized
-    // (|lo| < 2^-50 |hi|).
+    // f = M + X r + M (cos r - 1) + X (sin r - r). The result is at least
+    // M/2.01 for j > 0 (a + r stays pi/2048 (1 - 2^-35) away from 0 and
+    // pi/2) and above 2^-9.36, so |X r| < 1.01 |f|; for j = 0 in the sine
+    // M = 0 and f = sin r. Errors relative to f: M cm's below 2^-91.2 (cm's,
+    // and the rounding of M.hi cm.lo: cm.lo is not small next to cm.hi),
+    // X v's below 2^-94.1, the reduction's below 2^-105.6 (2^-99 for j = 0,
+    // |r| >= 2^-16), the table's below 2^-104.8, X r's (Mul22) below 2^-101,
+    // the sums' below 2^-102. Total below 2^-90.9; kTrigFirstError = 2^-90.
+    // The three sums into hi are fast two-sums: |M| >= 2^-8.35 > |r| unless
+    // M = 0, and each further term lies far below the partial sum; lo is not
+    // normalized (|lo| < 2^-50 |hi|).
+    const DoublePair xr = Mul22<P>(xv, {rh, rl});
     const DoublePair b = Mul22<P>(m, cm);
-    const DoublePair a = Mul22<P>(xv, sn);
-    const DoublePair h1 = FastTwoSumD(m.hi, b.hi);
-    const DoublePair h2 = TwoSumD(h1.hi, a.hi);
-    const double lo = (h1.lo + h2.lo) + ((m.lo + b.lo) + a.lo);
-    if ((sel & 2) != 0) return {-h2.hi, -lo};
-    return {h2.hi, lo};
+    const DoublePair xs = Mul22<P>(xv, {v1.hi, v1.lo + v2});
+    const DoublePair h1 = FastTwoSumD(m.hi, xr.hi);
+    const DoublePair h2 = FastTwoSumD(h1.hi, b.hi);
+    const DoublePair h3 = FastTwoSumD(h2.hi, xs.hi);
+    const double lo = ((h1.lo + h2.lo) + h3.lo) + ((m.lo + xr.lo) + (b.lo + xs.lo));
+    // The rounding test's e from h2 (ready before h3): |h3.hi| <= (1 +
+    // 2^-20) |h2.hi|, so e = 2 kTrigFirstError (1 + 2^-8) |h2.hi| covers
+    // 2 kTrigFirstError |hi| (FirstApprox); its rounding is a relative 2^-53.
+    const double err = __builtin_fabs(h2.hi) * (2 * kTrigFirstError * (1 + 0x1p-8));
+    if ((sel & 2) != 0) return {-h3.hi, -lo, err};
+    return {h3.hi, lo, err};
 }
 
 }  // namespace
 
-[[gnu::target("fma")]] DoublePair FirstSinCosFused(double x, bool cosine) {
-    return SinCosFirst<FusedProduct>(x, cosine);
+[[gnu::target("fma")]] DoublePair SinCosFirstFused(double x, bool cosine) {
+    const Evaluated v = SinCosFirst<FusedProduct>(x, cosine);
+    return {v.hi, v.lo};
 }
 
-DoublePair FirstSinCosSplit(double x, bool cosine) { return SinCosFirst<SplitProduct>(x, cosine); }
+DoublePair SinCosFirstSplit(double x, bool cosine) {
+    const Evaluated v = SinCosFirst<SplitProduct>(x, cosine);
+    return {v.hi, v.lo};
+}
+
+[[gnu::target("fma")]] FirstApprox FirstSinCosFused(double x, bool cosine) {
+    const Evaluated v = SinCosFirst<FusedProduct>(x, cosine);
+    return {v.hi, v.lo + v.e, v.lo - v.e};
+}
+
+FirstApprox FirstSinCosSplit(double x, bool cosine) {
+    const Evaluated v = SinCosFirst<SplitProduct>(x, cosine);
+    return {v.hi, v.lo + v.e, v.lo - v.e};
+}
 
 }  // namespace elementary

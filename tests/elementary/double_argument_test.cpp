@@ -176,9 +176,9 @@ TEST_P(SinCosOfDouble, HandOverWhereTheFirstPathCannotDecide) {
                                  : RandomDouble(rng, -8, 7);
         for (int c = 0; c < 2; ++c) {
             if (found[c] >= kWanted) continue;
-            const elementary::DoublePair f = first(x, c == 1);
-            if (!std::isnan(f.hi) &&
-                !elementary::RoundsSurely({f.hi, f.lo}, 2.0L * elementary::kTrigFirstError)) {
+            const elementary::FirstApprox f = first(x, c == 1);
+            long double rounded;
+            if (!std::isnan(f.hi) && !elementary::FirstRoundsSurely(f, &rounded)) {
                 ++found[c];
                 check.Check(x);
             }

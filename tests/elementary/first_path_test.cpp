@@ -1,5 +1,5 @@
-// The double-double first path of sin and cos of a double (FirstSinCosFused,
-// FirstSinCosSplit) on its own, against MPFR: its constants, its error bound
+// The double-double first path of sin and cos of a double (SinCosFirstFused,
+// SinCosFirstSplit) on its own, against MPFR: its constants, its error bound
 // (the one its rounding test assumes) where the bound is tightest, and the
 // two variants' identical bits.
 
@@ -53,7 +53,7 @@ TEST(TrigFirstPath, ReductionConstants) {
     // same double: the path's reduction uses these pieces.
     for (double x : {3 * p1, 1000 * p1, -77777 * p1})
         for (bool cosine : {false, true}) {
-            const elementary::DoublePair f = elementary::FirstSinCosSplit(x, cosine);
+            const elementary::DoublePair f = elementary::SinCosFirstSplit(x, cosine);
             EXPECT_LE(Log2RelativeError(cosine ? Fn::Cos : Fn::Sin, x, f.hi, f.lo, 0),
                       std::log2(elementary::kTrigFirstError));
         }
@@ -87,9 +87,9 @@ TEST(TrigFirstPath, ErrorWithinTheRoundingTestsBoundInBothVariants) {
         const double x = static_cast<double>(xe);
         if (std::fabs(x) < 0x1p-32 || std::fabs(x) >= 256.0) continue;
         for (bool cosine : {false, true}) {
-            const elementary::DoublePair s = elementary::FirstSinCosSplit(x, cosine);
+            const elementary::DoublePair s = elementary::SinCosFirstSplit(x, cosine);
             if (elementary::CpuHasFma()) {
-                const elementary::DoublePair f = elementary::FirstSinCosFused(x, cosine);
+                const elementary::DoublePair f = elementary::SinCosFirstFused(x, cosine);
                 ASSERT_TRUE(SameBits(f.hi, s.hi) && SameBits(f.lo, s.lo)) << Hex(x);
             }
             if (std::isnan(s.hi)) {
