@@ -12,6 +12,7 @@
 
 #include "bench/libc_elementary.hpp"
 #include "solver/constants.hpp"
+#include "solver/elementary_cpu.hpp"
 #include "solver/elementary.hpp"
 #include "solver/grid.hpp"
 #include "solver/model.hpp"
@@ -90,6 +91,16 @@ void RunDouble(benchmark::State& state, const std::vector<double>& args) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The double entries with the first path's split products (Dekker's), the
+// variant of processors without FMA.
+template <long double (*F)(double)>
+void RunDoubleSplit(benchmark::State& state, const std::vector<double>& args) {
+    const bool saved = elementary::gFirstPathUsesFma;
+    elementary::gFirstPathUsesFma = false;
+    RunDouble<F>(state, args);
+    elementary::gFirstPathUsesFma = saved;
+}
+
 long double OurExp(long double x) { return ExtExp(x); }
 long double OurSinOfDouble(double x) { return ExtSinOfDouble(x); }
 long double OurCosOfDouble(double x) { return ExtCosOfDouble(x); }
@@ -108,6 +119,8 @@ void BM_RunCos_Libc(benchmark::State& s) { Run<LibcCos>(s, TimeArguments()); }
 // The entries the model calls: the argument a double.
 void BM_RunSin_OursDouble(benchmark::State& s) { RunDouble<OurSinOfDouble>(s, TimeArgumentsDouble()); }
 void BM_RunCos_OursDouble(benchmark::State& s) { RunDouble<OurCosOfDouble>(s, TimeArgumentsDouble()); }
+void BM_RunSin_OursDoubleSplit(benchmark::State& s) { RunDoubleSplit<OurSinOfDouble>(s, TimeArgumentsDouble()); }
+void BM_RunCos_OursDoubleSplit(benchmark::State& s) { RunDoubleSplit<OurCosOfDouble>(s, TimeArgumentsDouble()); }
 
 const std::vector<long double> kExpWide = Uniform(-11000.0L, 11000.0L);
 const std::vector<long double> kTrigWide = Uniform(-1.0e4L, 1.0e4L);
@@ -129,6 +142,8 @@ BENCHMARK(BM_RunCos_Ours);
 BENCHMARK(BM_RunCos_Libc);
 BENCHMARK(BM_RunSin_OursDouble);
 BENCHMARK(BM_RunCos_OursDouble);
+BENCHMARK(BM_RunSin_OursDoubleSplit);
+BENCHMARK(BM_RunCos_OursDoubleSplit);
 BENCHMARK(BM_WideExp_Ours);
 BENCHMARK(BM_WideExp_Libc);
 BENCHMARK(BM_WideSin_Ours);
