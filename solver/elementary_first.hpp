@@ -35,6 +35,16 @@ struct FirstApprox {
     return up == down;
 }
 
+// The sine's and cosine's reduction: 1024/pi rounded to 53 bits, and
+// pi/1024 = p1 + p2 + p3 + d with p1 and p2 truncated to 36 significant bits
+// (exact products with |k| < 2^17), p3 rounded to 53, |d| < 2^-139
+// (tests/elementary/first_path_test.cpp checks them against MPFR).
+struct TrigFirstReduction {
+    double inversePiOver1024, p1, p2, p3;
+};
+inline constexpr TrigFirstReduction kTrigFirstReduction = {
+    0x1.45f306dc9c883p+8, 0x1.921fb5444p-9, 0x1.68c234c4cp-48, 0x1.98a2e03707345p-86};
+
 // sin x (cosine false) or cos x for a double x with 2^-32 <= |x| < 2^8, with
 // relative error below kTrigFirstError. hi and lo are NaN where the path
 // hands over before evaluating (sin(a + r) with a = 0 and |r| < 2^-16).

@@ -16,13 +16,11 @@
 namespace elementary {
 namespace {
 
-// 1024/pi rounded to 53 bits; pi/1024 = P1 + P2 + P3 + d, P1 and P2
-// truncated to 36 significant bits, P3 rounded to 53, |d| < 2^-139.
-// (tests/elementary/first_path_test.cpp checks them against MPFR.)
-constexpr double kInvPiOver1024 = 0x1.45f306dc9c883p+8;
-constexpr double kP1 = 0x1.921fb5444p-9;
-constexpr double kP2 = 0x1.68c234c4cp-48;
-constexpr double kP3 = 0x1.98a2e03707345p-86;
+// The reduction's constants (elementary_first.hpp).
+constexpr double kInvPiOver1024 = kTrigFirstReduction.inversePiOver1024;
+constexpr double kP1 = kTrigFirstReduction.p1;
+constexpr double kP2 = kTrigFirstReduction.p2;
+constexpr double kP3 = kTrigFirstReduction.p3;
 // 1/6 = kSixthHi + kSixthLo to 2^-110.
 constexpr double kSixthHi = 0x1.5555555555555p-3;
 constexpr double kSixthLo = 0x1.5555555555555p-57;

@@ -29,12 +29,13 @@ int SignificantBits(double v) {
     return bits;
 }
 
-// The reduction's pieces: pi/1024 = P1 + P2 + P3 to 2^-139, P1 and P2 with
-// at most 36 significant bits (exact products with |k| < 2^17), 1024/pi and
-// 1/6 = hi + lo to their precision. The values are those of the source file,
-// read back through the path: x = k P1 exactly reduces to r = -(k P2 + k P3).
+// The reduction's pieces: pi/1024 = p1 + p2 + p3 to 2^-139, p1 and p2 with
+// at most 36 significant bits (exact products with |k| < 2^17), 1024/pi
+// rounded to nearest; and the path at exact multiples k p1, where the
+// reduced argument is -(k p2 + k p3).
 TEST(TrigFirstPath, ReductionConstants) {
-    const double p1 = 0x1.921fb5444p-9, p2 = 0x1.68c234c4cp-48, p3 = 0x1.98a2e03707345p-86;
+    const elementary::TrigFirstReduction& c = elementary::kTrigFirstReduction;
+    const double p1 = c.p1, p2 = c.p2, p3 = c.p3;
     EXPECT_LE(SignificantBits(p1), 36);
     EXPECT_LE(SignificantBits(p2), 36);
     mpfr_t pi, sum, t;
@@ -47,10 +48,8 @@ TEST(TrigFirstPath, ReductionConstants) {
     mpfr_sub(t, pi, sum, MPFR_RNDN);
     EXPECT_LT(mpfr_get_exp(t), -138);  // |d| < 2^-139
     mpfr_ui_div(t, 1, pi, MPFR_RNDN);
-    EXPECT_EQ(mpfr_get_d(t, MPFR_RNDN), 0x1.45f306dc9c883p+8);
+    EXPECT_EQ(mpfr_get_d(t, MPFR_RNDN), c.inversePiOver1024);
     mpfr_clears(pi, sum, t, static_cast<mpfr_ptr>(nullptr));
-    // sin(k P1) for k = 3 (j = 3, so no hand-over) against MPFR at the
-    // same double: the path's reduction uses these pieces.
     for (double x : {3 * p1, 1000 * p1, -77777 * p1})
         for (bool cosine : {false, true}) {
             const elementary::DoublePair f = elementary::SinCosFirstSplit(x, cosine);
