@@ -14,6 +14,10 @@ inline constexpr int kBias = 16383;
 inline constexpr uint16_t kExponentMask = 0x7fff;
 inline constexpr uint64_t kIntegerBit = uint64_t{1} << 63;
 
+inline constexpr Bits kOne = {kIntegerBit, kBias};
+// The x87's default NaN ("real indefinite") of an invalid operation.
+inline constexpr Bits kDefaultNaN = {0xc000000000000000u, 0xffff};
+
 // A first evaluation: f(x) = (negative ? -1 : 1) * V * 2^-scale for a real V
 // with |V - value| <= error (value and error integers). The error bound is
 // the sum of the bounds stated where each approximation is made.

@@ -118,10 +118,9 @@ namespace {
 
 using detail::kBias;
 using detail::kExponentMask;
+using detail::kDefaultNaN;
 using detail::kIntegerBit;
-
-constexpr Bits kOne = {kIntegerBit, kBias};
-constexpr Bits kDefaultNaN = {0xc000000000000000u, 0xffff};
+using detail::kOne;
 
 // x <= b for finite extended numbers (sign-magnitude order of their bits).
 bool NotAbove(Bits x, Bits b) {

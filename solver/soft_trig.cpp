@@ -204,10 +204,9 @@ namespace {
 
 using detail::kBias;
 using detail::kExponentMask;
+using detail::kDefaultNaN;
 using detail::kIntegerBit;
-
-constexpr Bits kOne = {kIntegerBit, kBias};
-constexpr Bits kDefaultNaN = {0xc000000000000000u, 0xffff};
+using detail::kOne;
 
 Result SinCos(Bits x, bool cosine) {
     const int biased = x.signExponent & kExponentMask;
