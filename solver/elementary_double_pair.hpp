@@ -39,6 +39,8 @@ struct FusedProduct {
         const double p = a * b;
         return {p, __builtin_fma(a, b, -p)};
     }
+    // a - b c where the product b c is exact: one rounding either way.
+    [[gnu::always_inline]] static double MulSub(double a, double b, double c) { return __builtin_fma(-b, c, a); }
 };
 
 struct SplitProduct {
@@ -53,6 +55,7 @@ struct SplitProduct {
         const DoublePair as = Split(a), bs = Split(b);
         return {p, ((as.hi * bs.hi - p) + as.hi * bs.lo + as.lo * bs.hi) + as.lo * bs.lo};
     }
+    [[gnu::always_inline]] static double MulSub(double a, double b, double c) { return a - b * c; }
 };
 
 // a * b for a = ah + al, b = bh + bl with |al| <= 2^-52 |ah|, |bl| <= 2^-52

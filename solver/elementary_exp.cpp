@@ -13,6 +13,8 @@
 
 #include "solver/elementary.hpp"
 #include "solver/elementary_bits.hpp"
+#include "solver/elementary_cpu.hpp"
+#include "solver/elementary_first.hpp"
 #include "solver/elementary_internal.hpp"
 #include "solver/elementary_tables.hpp"
 
@@ -166,7 +168,19 @@ FastApprox ExpPairApprox(long double x) {
 
 }  // namespace elementary
 
-long double ExtExp(long double x) {
+long double ExtExpOfPair(double xh, double xl) {
+    using namespace elementary;
+    const FirstApprox f = gFirstPathUsesFma ? FirstExpFused(xh, xl) : FirstExpSplit(xh, xl);
+    long double rounded;
+    if (FirstRoundsSurely(f, &rounded)) return rounded;
+    // x = xh + xl exactly in the extended format.
+    const long double x = static_cast<long double>(xh) + xl;
+    int scale;
+    if (RoundsSurely(PairExp(x, &scale), 2.0L * kExpPairError, &rounded)) return Scale(rounded, scale);
+    return AccurateExp(x).value;
+}
+
+long double ExtExpGeneral(long double x) {
     using namespace elementary;
     // |x| < 2^13 lies inside [-11354, overflow bound]: one comparison with a
     // constant that loads in 4 bytes (the bounds are 10-byte loads); the rest

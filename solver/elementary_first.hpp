@@ -8,6 +8,8 @@
 // elementary_double_pair.hpp (fused and split products) with the same
 // results; the entries pick one by gFirstPathUsesFma.
 
+#include <cstdint>
+
 #include "solver/elementary_double_pair.hpp"
 
 namespace elementary {
@@ -15,14 +17,21 @@ namespace elementary {
 // An approximation y = hi + lo with relative error below a bound b, as hi,
 // up = RN(lo + e), down = RN(lo - e), where e >= 2 b |hi| (the paths derive
 // e from a partial sum close to hi): the ends of an interval around hi + lo.
-// With |lo| <= 2^-50 |hi| and e >= 2^-100 |hi|, the roundings to double of
-// lo +- e move the ends by at most 2^-53 (|lo| + e) < e/4, so the exact
-// value (within b |y| <= (3/4) e of hi + lo) lies between hi + down and
-// hi + up. Rounding is monotone: where the x87's roundings of hi + up and
+// Where 2^-53 (|lo| + e) < e/4 (sin and cos: |lo| <= 2^-50 |hi| and e >=
+// 2^-100 |hi|; exp: |lo| < 2^-29 |hi| and e >= 2^-77 |hi|), the roundings
+// to double of lo +- e move the ends by less than e/4, so the exact value
+// (within b |y| <= (3/4) e of hi + lo, as |y| < (1 + 2^-29) |hi|) lies
+// between hi + down and hi + up. Rounding is monotone: where the x87's roundings of hi + up and
 // hi + down (one addition each) agree, that is the correctly rounded
 // result. A NaN hi (the path handing over before evaluating) fails the test.
 struct FirstApprox {
     double hi, up, down;
+};
+
+// A path's result before its interval is formed: hi + lo and the half-width
+// e.
+struct FirstEvaluation {
+    double hi, lo, e;
 };
 
 // The rounding test on the x87: hi + up and hi + down each rounded once to
@@ -55,5 +64,23 @@ DoublePair SinCosFirstFused(double x, bool cosine);
 DoublePair SinCosFirstSplit(double x, bool cosine);
 FirstApprox FirstSinCosFused(double x, bool cosine);
 FirstApprox FirstSinCosSplit(double x, bool cosine);
+
+// exp's reduction: 256/ln2 rounded to 53 bits, and ln2/256 = c1 + c2 + c3 +
+// d with c1 and c2 truncated to 35 significant bits (exact products with
+// |k| < 2^18), c3 rounded to 53, |d| < 2^-136.
+struct ExpFirstReduction {
+    double invLn2Over256, c1, c2, c3;
+};
+inline constexpr ExpFirstReduction kExpFirstReduction = {
+    0x1.71547652b82fep+8, 0x1.62e42fef8p-9, 0x1.1cf79abc8p-44, 0x1.e3b39803f2f6bp-80};
+
+// exp x for an extended x = xh + xl, 2^-63 <= |x| < 2^9, xh = x rounded to
+// a double and xl = x - xh (exact, below half an ulp of xh),
+// with relative error below kExpFirstError; |lo| < 2^-29 |hi|.
+inline constexpr double kExpFirstError = 0x1p-78;
+DoublePair ExpFirstFused(double xh, double xl);
+DoublePair ExpFirstSplit(double xh, double xl);
+FirstApprox FirstExpFused(double xh, double xl);
+FirstApprox FirstExpSplit(double xh, double xl);
 
 }  // namespace elementary

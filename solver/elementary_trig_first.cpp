@@ -33,13 +33,8 @@ constexpr double kSixthLo = 0x1.5555555555555p-57;
     return {s.hi, s.lo + p.lo};
 }
 
-// hi + lo and the rounding test's half-width e (see below).
-struct Evaluated {
-    double hi, lo, e;
-};
-
 template <class P>
-[[gnu::always_inline]] inline Evaluated SinCosFirst(double x, bool cosine) {
+[[gnu::always_inline]] inline FirstEvaluation SinCosFirst(double x, bool cosine) {
     // k = nearest integer to RN(x C), C = 1024/pi to 53 bits: k misses the
     // nearest integer to x*1024/pi by less than 2^-36.5 (|x| < 2^8), so
     // |r| < (1/2 + 2^-36.5) pi/1024 < 2^-9.34, and |k| < 2^17.
@@ -127,22 +122,22 @@ template <class P>
 }  // namespace
 
 [[gnu::target("fma")]] DoublePair SinCosFirstFused(double x, bool cosine) {
-    const Evaluated v = SinCosFirst<FusedProduct>(x, cosine);
+    const FirstEvaluation v = SinCosFirst<FusedProduct>(x, cosine);
     return {v.hi, v.lo};
 }
 
 DoublePair SinCosFirstSplit(double x, bool cosine) {
-    const Evaluated v = SinCosFirst<SplitProduct>(x, cosine);
+    const FirstEvaluation v = SinCosFirst<SplitProduct>(x, cosine);
     return {v.hi, v.lo};
 }
 
 [[gnu::target("fma")]] FirstApprox FirstSinCosFused(double x, bool cosine) {
-    const Evaluated v = SinCosFirst<FusedProduct>(x, cosine);
+    const FirstEvaluation v = SinCosFirst<FusedProduct>(x, cosine);
     return {v.hi, v.lo + v.e, v.lo - v.e};
 }
 
 FirstApprox FirstSinCosSplit(double x, bool cosine) {
-    const Evaluated v = SinCosFirst<SplitProduct>(x, cosine);
+    const FirstEvaluation v = SinCosFirst<SplitProduct>(x, cosine);
     return {v.hi, v.lo + v.e, v.lo - v.e};
 }
 

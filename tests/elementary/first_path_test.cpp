@@ -1,16 +1,21 @@
-// The double-double first path of sin and cos of a double (SinCosFirstFused,
-// SinCosFirstSplit) on its own, against MPFR: its constants, its error bound
-// (the one its rounding test assumes) where the bound is tightest, and the
-// two variants' identical bits.
+// The double-double first paths on their own, against MPFR: sin and cos of a
+// double (SinCosFirstFused, SinCosFirstSplit) and exp of an extended argument
+// as a pair of doubles (ExpFirstFused, ExpFirstSplit): their constants, their
+// error bounds (the ones their rounding tests assume) where the bounds are
+// tightest, the two variants' identical bits, and exp's hand-over to the pair
+// path.
 
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
 #include <cmath>
 #include <random>
+#include <vector>
 
+#include "solver/elementary.hpp"
 #include "solver/elementary_cpu.hpp"
 #include "solver/elementary_first.hpp"
+#include "solver/model.hpp"
 #include "tests/elementary/check.hpp"
 
 namespace elementary_test {
@@ -102,6 +107,104 @@ TEST(TrigFirstPath, ErrorWithinTheRoundingTestsBoundInBothVariants) {
     }
     EXPECT_GT(handedOver, 0);
     RecordProperty("worst_log2_error", std::to_string(worst));
+}
+
+// exp's reduction: ln2/256 = c1 + c2 + c3 to 2^-136, c1 and c2 with at most
+// 35 significant bits (exact products with |k| < 2^18), 256/ln2 rounded to
+// nearest.
+TEST(ExpFirstPath, ReductionConstants) {
+    const elementary::ExpFirstReduction& c = elementary::kExpFirstReduction;
+    EXPECT_LE(SignificantBits(c.c1), 35);
+    EXPECT_LE(SignificantBits(c.c2), 35);
+    mpfr_t ln2, sum, t;
+    mpfr_inits2(400, ln2, sum, t, static_cast<mpfr_ptr>(nullptr));
+    mpfr_const_log2(ln2, MPFR_RNDN);
+    mpfr_div_2ui(ln2, ln2, 8, MPFR_RNDN);
+    mpfr_set_d(sum, c.c1, MPFR_RNDN);
+    mpfr_add_d(sum, sum, c.c2, MPFR_RNDN);
+    mpfr_add_d(sum, sum, c.c3, MPFR_RNDN);
+    mpfr_sub(t, ln2, sum, MPFR_RNDN);
+    EXPECT_LT(mpfr_get_exp(t), -135);  // |d| < 2^-136
+    mpfr_ui_div(t, 1, ln2, MPFR_RNDN);
+    EXPECT_EQ(mpfr_get_d(t, MPFR_RNDN), c.invLn2Over256);
+    mpfr_clears(ln2, sum, t, static_cast<mpfr_ptr>(nullptr));
+}
+
+// x = xh + xl as the entry forms it.
+elementary::DoublePair Split(long double x) {
+    const double xh = static_cast<double>(x);
+    return {xh, static_cast<double>(x - xh)};
+}
+
+// Arguments where the bound is tightest or the reduction most delicate: r at
+// the ends of [-ln2/512, ln2/512] (x next to odd multiples of ln2/512), r
+// tiny (x next to multiples of ln2/256), x next to the ends of the range
+// (2^-63 and 2^9), the whole range by exponent, either sign, every 64-bit
+// significand (xl != 0), and the run's arguments S' and 2 S'. Each variant
+// stays within kExpFirstError, |lo| < 2^-29 |hi|, and both give the same
+// bits.
+TEST(ExpFirstPath, ErrorWithinTheRoundingTestsBoundInBothVariants) {
+    std::mt19937_64 rng(61);
+    const double bound = std::log2(elementary::kExpFirstError);
+    const long double ln2Over512 = 0x1.62e42fefa39ef358p-10L;
+    double worst = -1000;
+    std::vector<long double> args;
+    for (int i = 0; i < 120000; ++i) {
+        const long double n = std::floor(RandomIn(rng, -94000.0L, 94000.0L));
+        switch (i % 6) {
+            case 0: args.push_back(RandomIn(rng, -511.99L, 511.99L)); break;
+            case 1: args.push_back((i % 12 == 1 ? -1 : 1) * RandomByExponent(rng, -63, 8)); break;
+            case 2: args.push_back((2.0L * n + 1.0L) * ln2Over512 + RandomIn(rng, -0x1p-50L, 0x1p-50L)); break;
+            case 3: args.push_back(2.0L * n * ln2Over512 + RandomIn(rng, -0x1p-40L, 0x1p-40L)); break;
+            case 4: args.push_back((i % 12 == 4 ? -1 : 1) * RandomIn(rng, 511.0L, 512.0L)); break;
+            default: args.push_back((i % 12 == 5 ? -1 : 1) * RandomIn(rng, 0x1p-63L, 0x1p-60L)); break;
+        }
+    }
+    for (int j = 0; j <= 20; j += 3)
+        for (int step = 400; step <= 800; step += 37) {
+            const double t = step * (3.14159265359 / 800.0);
+            const long double s = FixedProblem::ExponentExtended(j / 20.0, (20 - j) / 20.0, t);
+            args.push_back(s);
+            args.push_back(s * 2.0L);
+        }
+    for (const long double x : args) {
+        if (!(std::fabs(x) >= 0x1p-63L && std::fabs(x) < 0x1p9L)) continue;
+        const elementary::DoublePair xp = Split(x);
+        const elementary::DoublePair s = elementary::ExpFirstSplit(xp.hi, xp.lo);
+        if (elementary::CpuHasFma()) {
+            const elementary::DoublePair f = elementary::ExpFirstFused(xp.hi, xp.lo);
+            ASSERT_TRUE(SameBits(f.hi, s.hi) && SameBits(f.lo, s.lo)) << Hex(x);
+        }
+        ASSERT_LT(std::fabs(s.lo), 0x1p-29 * std::fabs(s.hi)) << Hex(x);
+        const double err = Log2RelativeError(Fn::Exp, x, s.hi, s.lo, 0);
+        worst = std::max(worst, err);
+        ASSERT_LE(err, bound) << "exp(" << Hex(x) << ")";
+    }
+    RecordProperty("worst_log2_error", std::to_string(worst));
+}
+
+// Arguments whose first evaluation lies too close to a midpoint for its
+// rounding test (about one in 2^12): ExtExp hands them to the pair path and
+// must give MPFR's results, with either variant of the first path.
+TEST(ExpFirstPath, HandsOverWhereItsRoundingTestCannotDecide) {
+    std::mt19937_64 rng(62);
+    const bool saved = elementary::gFirstPathUsesFma;
+    int found = 0;
+    for (long i = 0; i < 4000000 && found < 40; ++i) {
+        const long double x = (i % 2) ? RandomIn(rng, 1.0L, 6.3L) : RandomIn(rng, -511.0L, 511.0L);
+        const elementary::DoublePair xp = Split(x);
+        long double rounded;
+        if (elementary::FirstRoundsSurely(elementary::FirstExpSplit(xp.hi, xp.lo), &rounded)) continue;
+        ++found;
+        const long double expected = MpfrRounded(Fn::Exp, x);
+        for (bool fused : {false, true}) {
+            if (fused && !elementary::CpuHasFma()) continue;
+            elementary::gFirstPathUsesFma = fused;
+            EXPECT_TRUE(SameBits(ExtExp(x), expected)) << "exp(" << Hex(x) << ")" << (fused ? " fused" : " split");
+        }
+    }
+    elementary::gFirstPathUsesFma = saved;
+    EXPECT_EQ(found, 40);
 }
 
 }  // namespace

@@ -132,7 +132,9 @@ TEST(PairPath, TakesOverWhereTheShortRoundingTestCannotDecide) {
             const elementary::FastApprox f = elementary::ExpShortApprox(x);
             if (!elementary::RoundsSurely(f.value, 2.0L * elementary::kExpShortError)) {
                 ++found[0];
-                EXPECT_TRUE(SameBits(ExtExp(x), MpfrRounded(Fn::Exp, x))) << "exp(" << Hex(x) << ")";
+                // The short path serves ExtExpGeneral (ExtExp takes the
+                // first path below 2^9).
+                EXPECT_TRUE(SameBits(ExtExpGeneral(x), MpfrRounded(Fn::Exp, x))) << "exp(" << Hex(x) << ")";
             }
         }
         const long double t = (i % 2) ? RandomIn(rng, 1.5707L, 3.1416L) : x * 0x1p-2L;
@@ -164,7 +166,11 @@ TEST(AccuratePath, TakesOverWhereTheRoundingTestCannotDecide) {
             const elementary::FastApprox f = elementary::ExpPairApprox(x);
             if (!elementary::RoundsSurely(f.value, 2.0L * elementary::kExpPairError)) {
                 ++found[0];
-                EXPECT_TRUE(SameBits(ExtExp(x), MpfrRounded(Fn::Exp, x))) << "exp(" << Hex(x) << ")";
+                // Both entries: the first and the short path each hand such
+                // an argument over too.
+                const long double expected = MpfrRounded(Fn::Exp, x);
+                EXPECT_TRUE(SameBits(ExtExp(x), expected)) << "exp(" << Hex(x) << ")";
+                EXPECT_TRUE(SameBits(ExtExpGeneral(x), expected)) << "exp(" << Hex(x) << ")";
             }
         }
         if (i % 4 == 0) {

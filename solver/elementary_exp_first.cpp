@@ -1,0 +1,121 @@
+// First path of exp of an extended argument in double-double (SSE2)
+// arithmetic. The argument arrives as the exact pair xh + xl, xh = x rounded
+// to a double (2^-63 <= |x| < 2^9), xl = x - xh (the caller forms both on
+// the x87 with two 8-byte stores); the evaluation's products and sums mostly
+// run side by side, where the x87 short path is one long chain of 6-cycle
+// operations.
+//
+// x = k ln2/256 + r, |r| < 2^-9.4 (Cody-Waite, three pieces of ln2/256),
+// k = 256 m + j, exp(x) = 2^m T exp(r), T = 2^(j/256) from the x87 path's
+// table of three pieces; 2^m (|m| <= 739) is applied to T at once, exactly.
+
+#include <cstdint>
+#include <cstring>
+
+#include "solver/elementary_first.hpp"
+#include "solver/elementary_tables.hpp"
+
+namespace elementary {
+namespace {
+
+constexpr double kInvLn2Over256 = kExpFirstReduction.invLn2Over256;
+constexpr double kC1 = kExpFirstReduction.c1;
+constexpr double kC2 = kExpFirstReduction.c2;
+constexpr double kC3 = kExpFirstReduction.c3;
+
+// 2^e as a double for -1022 <= e <= 1023.
+[[gnu::always_inline]] inline double PowerOfTwoD(int e) {
+    const uint64_t bits = static_cast<uint64_t>(e + 1023) << 52;
+    double p;
+    std::memcpy(&p, &bits, sizeof p);
+    return p;
+}
+
+template <class P>
+[[gnu::always_inline]] inline FirstEvaluation ExpFirst(double xh, double xl) {
+    // k = nearest integer to RN(xh C), C = 256/ln2 to 53 bits: |xh| <= 2^9
+    // and |xh C| < 2^17.53, so k misses the nearest integer to x 256/ln2 by less than
+    // 2^-34 (the errors of C, of the product and of xh, each 2^-52 relative
+    // at most), |r| < (1/2 + 2^-34) ln2/256 + 2^-25.4 < 2^-9.52, |k| < 2^17.53.
+    int64_t k;
+    const double kd = NearestIntegerD(xh * kInvLn2Over256, &k);
+    // k c1 and k c2 are exact (18 + 35 bits). xh - k c1 is exact: for k != 0,
+    // |x| > 2^-10, both are multiples of 2^-62 and their difference lies
+    // below 2^-9.5. xl - k c2 is exact: xl and k c2 are multiples of 2^-78
+    // (xl of 2^(e-63) for x in [2^e, 2^(e+1)), e >= -10) and the difference lies below 2^-25.3. (For
+    // k = 0 both are the unchanged xh and xl.) The two-sum of the two is
+    // exact; rl = its error - k c3 (below 2^-60.9), k c3 and the sum each
+    // rounded below 2^-113; the truncation of ln2/256 (below 2^-136 times
+    // k): |r - (rh + rl)| < 2^-112.
+    const double a1 = P::MulSub(xh, kd, kC1);
+    const double u = P::MulSub(xl, kd, kC2);
+    const DoublePair s = TwoSumD(a1, u);
+    const double rh = s.hi;
+    const double rl = s.lo - kd * kC3;
+
+    // T 2^m = th + tl: the table's pieces summed (fast two-sum, its error
+    // plus the last piece rounded: below 2^-105.8 relative, |tl| < 2^-52.9
+    // th), each scaled exactly by 2^m.
+    const ExpTableEntry& t = kExpTable[k & 255];
+    const double p2m = PowerOfTwoD(static_cast<int>(k >> 8));
+    const DoublePair tp = FastTwoSumD(t.hi1, t.hi2);
+    const double th = tp.hi * p2m;
+    const double tl = (tp.lo + t.lo) * p2m;
+
+    // exp(rh + rl) = exp(rh) (1 + rl) up to rl^2 (below 2^-121), and
+    // exp(rh) = 1 + rh + rh^2/2 + c, c = rh^3 (1/3! + rh/4! + ... + rh^4/7!)
+    // (truncated after rh^7: below 2^-90.5). z = rh^2 = zh + zl exactly;
+    // c = (zh rh) P with P on zh by Estrin's scheme in plain doubles
+    // (coefficients from 1/3! on rounded to 53 bits): relative error below
+    // 2^-50.3, |c| < 2^-30.8, so below 2^-81.1.
+    const DoublePair z = P::TwoProd(rh, rh);
+    const double zh = z.hi;
+    const double* g = kInvFactorialD;
+    const double poly = (g[3] + rh * g[4]) + zh * ((g[5] + rh * g[6]) + zh * g[7]);
+    const double c = (zh * rh) * poly;
+    // small = rl + rh rl + zl/2 + c, |small| < 2^-30.7: rh rl's rounding
+    // below 2^-123, the two sums' below 2^-82.7; rl (rh^2/2 + c) dropped
+    // (below 2^-80.4).
+    const double small = rl + ((rh * rl + 0.5 * z.lo) + c);
+
+    // T exp(r) = th + th rh + th zh/2 + th small + tl (1 + rh + zh/2) + the
+    // dropped tl c (below 2^-83.6 th). th rh and th zh/2 are exact products,
+    // summed into hi by two fast two-sums (|th| > |th rh| and the partial sum
+    // > 0.99 th > |th zh/2|); th small rounded below 2^-83.7 th; the low sum
+    // of five terms, each far below 2^-29 th, rounded below 5 * 2^-83.6 th.
+    // Total, with the reduction's and the table's errors, below 2^-79.1
+    // relative to the result (> 0.998 th); kExpFirstError = 2^-78.
+    const DoublePair p1 = P::TwoProd(th, rh);
+    const DoublePair p2 = P::TwoProd(th, 0.5 * zh);
+    const DoublePair s1 = FastTwoSumD(th, p1.hi);
+    const DoublePair s2 = FastTwoSumD(s1.hi, p2.hi);
+    const double lo = ((s1.lo + s2.lo) + (p1.lo + p2.lo)) + (th * small + (tl + tl * (rh + 0.5 * zh)));
+    // The rounding test's e from th (ready early): |hi| < 1.002 th, so
+    // e = 2 kExpFirstError (1 + 2^-8) th covers 2 kExpFirstError |hi|.
+    const double err = th * (2 * kExpFirstError * (1 + 0x1p-8));
+    return {s2.hi, lo, err};
+}
+
+}  // namespace
+
+[[gnu::target("fma")]] DoublePair ExpFirstFused(double xh, double xl) {
+    const FirstEvaluation v = ExpFirst<FusedProduct>(xh, xl);
+    return {v.hi, v.lo};
+}
+
+DoublePair ExpFirstSplit(double xh, double xl) {
+    const FirstEvaluation v = ExpFirst<SplitProduct>(xh, xl);
+    return {v.hi, v.lo};
+}
+
+[[gnu::target("fma")]] FirstApprox FirstExpFused(double xh, double xl) {
+    const FirstEvaluation v = ExpFirst<FusedProduct>(xh, xl);
+    return {v.hi, v.lo + v.e, v.lo - v.e};
+}
+
+FirstApprox FirstExpSplit(double xh, double xl) {
+    const FirstEvaluation v = ExpFirst<SplitProduct>(xh, xl);
+    return {v.hi, v.lo + v.e, v.lo - v.e};
+}
+
+}  // namespace elementary
