@@ -58,17 +58,6 @@ struct SplitProduct {
     [[gnu::always_inline]] static double MulSub(double a, double b, double c) { return a - b * c; }
 };
 
-// a * b for a = ah + al, b = bh + bl with |al| <= 2^-52 |ah|, |bl| <= 2^-52
-// |bh|: the exact product of the high parts plus the rounded cross terms,
-// al bl dropped. Relative error below 2^-102 (the dropped term below 2^-104,
-// the roundings of the cross terms and their sum below 2^-104 each); lo is
-// not normalized (|lo| <= 2^-51 |hi|).
-template <class P>
-[[gnu::always_inline]] inline DoublePair Mul22(DoublePair a, DoublePair b) {
-    const DoublePair p = P::TwoProd(a.hi, b.hi);
-    return {p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi)};
-}
-
 // The integer nearest v (|v| < 2^51) as a double and as an integer: v +
 // 1.5 * 2^52 rounds v to an integer (ties to even) whose value sits in the
 // low bits of the sum; subtracting the shifter again is exact.

@@ -14,16 +14,14 @@
 
 namespace elementary {
 
-// An approximation y = hi + lo with relative error below a bound b, as hi,
-// up = RN(lo + e), down = RN(lo - e), where e >= 2 b |hi| (the paths derive
-// e from a partial sum close to hi): the ends of an interval around hi + lo.
-// Where 2^-53 (|lo| + e) < e/4 (sin and cos: |lo| <= 2^-50 |hi| and e >=
-// 2^-100 |hi|; exp: |lo| < 2^-29 |hi| and e >= 2^-77 |hi|), the roundings
-// to double of lo +- e move the ends by less than e/4, so the exact value
-// (within b |y| <= (3/4) e of hi + lo, as |y| < (1 + 2^-29) |hi|) lies
-// between hi + down and hi + up. Rounding is monotone: where the x87's roundings of hi + up and
-// hi + down (one addition each) agree, that is the correctly rounded
-// result. A NaN hi (the path handing over before evaluating) fails the test.
+// An approximation hi + lo within E of the exact value, as hi, up =
+// RN(lo + e), down = RN(lo - e), where e >= 2 E: the ends of an interval
+// around hi + lo. Where |lo| <= 2^48 e (each path shows it for its own e),
+// the roundings to double of lo +- e move the ends by at most 2^-53 (|lo| +
+// e) < e/4, so the exact value lies between hi + down and hi + up. Rounding
+// is monotone: where the x87's roundings of hi + up and hi + down (one
+// addition each) agree, that is the correctly rounded result. A NaN hi (the
+// path handing over before evaluating) fails the test.
 struct FirstApprox {
     double hi, up, down;
 };
@@ -54,14 +52,13 @@ struct TrigFirstReduction {
 inline constexpr TrigFirstReduction kTrigFirstReduction = {
     0x1.45f306dc9c883p+8, 0x1.921fb5444p-9, 0x1.68c234c4cp-48, 0x1.98a2e03707345p-86};
 
-// sin x (cosine false) or cos x for a double x with 2^-32 <= |x| < 2^8, with
-// relative error below kTrigFirstError. hi and lo are NaN where the path
-// hands over before evaluating (sin(a + r) with a = 0 and |r| < 2^-16).
-inline constexpr double kTrigFirstError = 0x1p-90;
-// DoublePair: hi + lo (for the tests); FirstApprox: its interval for the
-// rounding test.
-DoublePair SinCosFirstFused(double x, bool cosine);
-DoublePair SinCosFirstSplit(double x, bool cosine);
+// sin x (cosine false) or cos x for a double x with 2^-32 <= |x| < 2^8: hi +
+// lo within e/2 of the exact value, e evaluated with the result (about
+// 2^-78 |hi| where the result is not small); |lo| < 2^-29 |hi|. hi and lo
+// are NaN where the path hands over before evaluating (sin(a + r) with a = 0
+// and |r| < 2^-16).
+FirstEvaluation SinCosFirstFused(double x, bool cosine);
+FirstEvaluation SinCosFirstSplit(double x, bool cosine);
 FirstApprox FirstSinCosFused(double x, bool cosine);
 FirstApprox FirstSinCosSplit(double x, bool cosine);
 

@@ -87,6 +87,12 @@ struct TrigShortEntry {
     TrigPieces sin, cos;
 };
 inline constexpr int kTrigShortTableSize = 512;
+// sin(j pi/1024) and cos(j pi/1024) each as hi + lo: hi rounded to a double,
+// lo the remainder rounded (error below 2^-106 relative), for the
+// double-double first path.
+struct TrigPairEntry {
+    double sinHi, sinLo, cosHi, cosLo;
+};
 
 extern const ExpConstants kExp;
 extern const ExpTableEntry kExpTable[256];
@@ -94,6 +100,7 @@ extern const TrigConstants kTrig;
 extern const TrigTableEntry kTrigTable[kTrigTableSize];
 extern const ShortConstants kShort;
 extern const TrigShortEntry kTrigShortTable[kTrigShortTableSize];
+extern const TrigPairEntry kTrigPairTable[kTrigShortTableSize];
 
 // Multi-limb constants for the accurate path: word 0 holds the units,
 // words 1..9 are 32-bit fraction digits (truncated), most significant first.

@@ -4,8 +4,11 @@
 //
 // x = k pi/1024 + r, |r| <= pi/2048 (Cody-Waite, three pieces of pi/1024),
 // k = 512 q + j, and sin x, cos x = +-sin(a + r) or +-cos(a + r) with
-// a = j pi/1024 from the short path's table of the first quadrant;
+// a = j pi/1024 from a table of double pairs over the first quadrant;
 // f(a + r) = M cos r + X sin r with M, X = sin a, cos a or cos a, -sin a.
+// The evaluation carries just enough for its rounding test to decide nearly
+// every call (about one in 2^12 is handed over): the terms of r^3 and beyond
+// in plain doubles, whose error the test's bound follows term by term.
 
 #include <cmath>
 #include <cstdint>
@@ -21,17 +24,6 @@ constexpr double kInvPiOver1024 = kTrigFirstReduction.inversePiOver1024;
 constexpr double kP1 = kTrigFirstReduction.p1;
 constexpr double kP2 = kTrigFirstReduction.p2;
 constexpr double kP3 = kTrigFirstReduction.p3;
-// 1/6 = kSixthHi + kSixthLo to 2^-110.
-constexpr double kSixthHi = 0x1.5555555555555p-3;
-constexpr double kSixthLo = 0x1.5555555555555p-57;
-
-// A table value hi1 + hi2 + lo (error below 2^-117) as a double pair:
-// hi1 + hi2 is a fast two-sum (hi2 is the lower piece), its error plus lo
-// (below 2^-52 |hi|) is rounded once: relative error below 2^-105.8.
-[[gnu::always_inline]] inline DoublePair FromPieces(const TrigPieces& p) {
-    const DoublePair s = FastTwoSumD(p.hi1, p.hi2);
-    return {s.hi, s.lo + p.lo};
-}
 
 template <class P>
 [[gnu::always_inline]] inline FirstEvaluation SinCosFirst(double x, bool cosine) {
@@ -46,90 +38,93 @@ template <class P>
     // bits. The two-sum with -k P2 is exact; k P3 (below 2^-68.4) and the sum
     // into rl are rounded: below 2^-122 + 2^-115.3, with the truncation of
     // pi/1024 (k d < 2^-122) |r - (rh + rl)| < 2^-115, |rl| < 2^-62.3.
-    const double a1 = x - kd * kP1;
+    const double a1 = P::MulSub(x, kd, kP1);
     const DoublePair s = TwoSumD(a1, -(kd * kP2));
     double rh = s.hi;
     double rl = s.lo - kd * kP3;
 
+    // f(a + r) = M cos r + X sin r, a = j pi/1024, with M, X = sin a, cos a,
+    // or cos a, -sin a (then r's sign changes instead: cos(a + r) = cos a
+    // cos r + sin a sin(-r)); the table's pairs err below 2^-106 relative.
     const int j = static_cast<int>(k & 511);
     const int sel = static_cast<int>((k >> 9) & 3) + (cosine ? 1 : 0);
     const bool useCos = (sel & 1) != 0;
-    const TrigShortEntry& e = kTrigShortTable[j];
-    const TrigPieces& mp = useCos ? e.cos : e.sin;
-    const TrigPieces& xp = useCos ? e.sin : e.cos;
+    const TrigPairEntry& t = kTrigPairTable[j];
+    DoublePair m = {t.sinHi, t.sinLo};
+    DoublePair xv = {t.cosHi, t.cosLo};
     if (useCos) {
-        // cos(a + r) = cos a cos r + sin a sin(-r).
+        m = {t.cosHi, t.cosLo};
+        xv = {t.sinHi, t.sinLo};
         rh = -rh;
         rl = -rl;
     } else if (j == 0 && std::fabs(rh) < 0x1p-16) {
         return {__builtin_nan(""), __builtin_nan(""), 0.0};
     }
-    const DoublePair m = FromPieces(mp);
-    const DoublePair xv = FromPieces(xp);
 
-    // z = r^2: rh^2 exact, 2 rh rl (below 2^-70.3) and its sum rounded
-    // (below 2^-122), rl^2 (below 2^-124) dropped; |z.hi| < 2^-18.68.
+    // The errors below are absolute; |M|, |X| <= 1. The result is above
+    // 2^-9.36 and at least |M|/2.01 for j > 0 (a + r stays pi/2048 (1 -
+    // 2^-35) away from 0 and pi/2), and sin r for j = 0 (|r| >= 2^-16 here).
+    //
+    // z = r^2: zh + zl = rh^2 exactly, 2 rh rl (below 2^-70.7) added to zl
+    // (rounded below 2^-123), rl^2 dropped (below 2^-124); |zh| < 2^-18.68.
     DoublePair z = P::TwoProd(rh, rh);
     z.lo = z.lo + (2.0 * rh) * rl;
     const double zh = z.hi;
     const double* g = kInvFactorialD;
 
-    // sin r - r = v1 + v2: v1 = -r^3/6 = z (-r/6), both products by Mul22
-    // (|v1| < 2^-30.6, error below 2^-130); v2 = (z.hi rh) ps, ps = z (1/5! -
-    // z (1/7! - z/9!)) (below 2^-25.6) in doubles on z.hi with errors below
-    // 2^-77, so v2 (below 2^-53.6) errs below 2^-104.5; truncation after r^9
-    // below 2^-118 |r|. v2 rides in the low part of v (|lo| < 2^-22 |hi|),
-    // which the product by X below tolerates: its cross terms then round
-    // below 2^-75 relative to X v.
-    const DoublePair r6 = Mul22<P>({rh, rl}, {-kSixthHi, -kSixthLo});
-    const DoublePair v1 = Mul22<P>(z, r6);
-    const double ps = zh * (g[5] - zh * (g[7] - zh * g[9]));
-    const double v2 = (zh * rh) * ps;
+    // X r = X.hi rh (exact) + X.hi rl (1 - rh^2/2) + X.lo rh: the r^2 rl
+    // term of sin r's cube (below 2^-82) rides with rl here; roundings below
+    // 2^-114, X.lo rl and the r^4 rl term below 2^-110.
+    const DoublePair xr = P::TwoProd(xv.hi, rh);
+    const double xrLow = xv.hi * (rl - (0.5 * zh) * rl) + xv.lo * rh;
 
-    // cos r - 1 = -z/2 + z pc, pc = z (1/4! - z (1/6! - z/8!)) (below
-    // 2^-23.3, errors below 2^-74.7 as for ps), truncation after r^8 below
-    // 2^-115: cm = -z.hi/2 (exact) + [-z.lo/2 + z.hi pc] (below 2^-42, with
-    // the errors of pc and of two roundings below 2^-92.6).
-    const double pc = zh * (g[4] - zh * (g[6] - zh * g[8]));
-    const DoublePair cm = {-0.5 * zh, -0.5 * z.lo + zh * pc};
+    // M (cos r - 1) = M.hi (-zh/2) (exact) + M.lo (-zh/2) + M.hi (cq - zl/2),
+    // cq = zh^2 (1/4! - zh (1/6! - zh/8!)) below 2^-41.9 with relative error
+    // below 2^-50 (coefficients to 53 bits, five roundings; z.lo's share of
+    // z^2 below 2^-90): below 2^-91.9 |M|; truncation after r^8 below
+    // 2^-115 |M|; the two products and their sum rounded below 2^-94 |M|.
+    const double halfZ = -0.5 * zh;
+    const DoublePair mz = P::TwoProd(m.hi, halfZ);
+    const double cq = (zh * zh) * (g[4] - zh * (g[6] - zh * g[8]));
+    const double mzLow = m.lo * halfZ + m.hi * (cq - 0.5 * z.lo);
 
-    // f = M + X r + M (cos r - 1) + X (sin r - r). The result is at least
-    // M/2.01 for j > 0 (a + r stays pi/2048 (1 - 2^-35) away from 0 and
-    // pi/2) and above 2^-9.36, so |X r| < 1.01 |f|; for j = 0 in the sine
-    // M = 0 and f = sin r. Errors relative to f: M cm's below 2^-91.2 (cm's,
-    // and the rounding of M.hi cm.lo: cm.lo is not small next to cm.hi),
-    // X v's below 2^-94.1, the reduction's below 2^-105.6 (2^-99 for j = 0,
-    // |r| >= 2^-16), the table's below 2^-104.8, X r's (Mul22) below 2^-101,
-    // the sums' below 2^-102. Total below 2^-90.9; kTrigFirstError = 2^-90.
-    // The three sums into hi are fast two-sums: |M| >= 2^-8.35 > |r| unless
-    // M = 0, and each further term lies far below the partial sum; lo is not
-    // normalized (|lo| < 2^-50 |hi|).
-    const DoublePair xr = Mul22<P>(xv, {rh, rl});
-    const DoublePair b = Mul22<P>(m, cm);
-    const DoublePair xs = Mul22<P>(xv, {v1.hi, v1.lo + v2});
-    const DoublePair h1 = FastTwoSumD(m.hi, xr.hi);
-    const DoublePair h2 = FastTwoSumD(h1.hi, b.hi);
-    const DoublePair h3 = FastTwoSumD(h2.hi, xs.hi);
-    const double lo = ((h1.lo + h2.lo) + h3.lo) + ((m.lo + xr.lo) + (b.lo + xs.lo));
-    // The rounding test's e from h2 (ready before h3): |h3.hi| <= (1 +
-    // 2^-20) |h2.hi|, so e = 2 kTrigFirstError (1 + 2^-8) |h2.hi| covers
-    // 2 kTrigFirstError |hi| (FirstApprox); its rounding is a relative 2^-53.
-    const double err = __builtin_fabs(h2.hi) * (2 * kTrigFirstError * (1 + 0x1p-8));
-    if ((sel & 2) != 0) return {-h3.hi, -lo, err};
-    return {h3.hi, lo, err};
+    // X (sin r - r) = X.hi v + X.lo v (dropped), v = (zh rh) (-1/3! + zh
+    // (1/5! - zh (1/7! - zh/9!))) with rh for r (the rl terms went to X r):
+    // below 2^-30.6, truncation after r^9 below 2^-128. The roundings (zh,
+    // zh rh, the coefficients, the polynomial's last sum, the product, X.hi
+    // times it: each a relative 2^-53) and the dropped X.lo v: relative
+    // error below 2^-50.4 of xs = X.hi v as computed.
+    const double poly = zh * (g[5] - zh * (g[7] - zh * g[9])) - g[3];
+    const double xs = xv.hi * ((zh * rh) * poly);
+
+    // f = M.hi + X.hi rh + M.hi (-zh/2) + low: two fast two-sums into hi
+    // (|M.hi| > |X r| unless M = 0, then the first is exact too; the partial
+    // sum exceeds the next term by far), low = their errors, the products'
+    // errors, the low terms above and xs: eight roundings of sums whose
+    // magnitudes stay below |xs| + 2^-41.8 |M| + 2^-51 (|M| + |X r|), so
+    // below 2^-50 |xs| + 2^-90.6 (|M| + |f|).
+    const DoublePair s1 = FastTwoSumD(m.hi, xr.hi);
+    const DoublePair s2 = FastTwoSumD(s1.hi, mz.hi);
+    const double lo = ((s1.lo + s2.lo) + (xr.lo + mz.lo)) + ((xrLow + mzLow) + (m.lo + xs));
+
+    // The bound: 2^-50.4 |xs| + 2^-50 |xs| from xs and the sums; from the
+    // M terms, the table and the reduction below 2^-89 (|M| + |f|) + 2^-110,
+    // which with |M| <= 2.01 |f|, |f| >= 2^-16 and |f| <= 1.0001 |s1.hi| is
+    // below 2^-86.9 |s1.hi|. So the error is below E = 2^-49.2 |xs| + 2^-86.9
+    // |s1.hi|, and e = 2^-48 |xs| + 2^-85 |s1.hi| >= 2 E (FirstApprox; |lo|
+    // <= |xs| + 2^-40.8 |s1.hi| <= 2^48 e).
+    const double err = 0x1p-48 * std::fabs(xs) + 0x1p-85 * std::fabs(s1.hi);
+    if ((sel & 2) != 0) return {-s2.hi, -lo, err};
+    return {s2.hi, lo, err};
 }
 
 }  // namespace
 
-[[gnu::target("fma")]] DoublePair SinCosFirstFused(double x, bool cosine) {
-    const FirstEvaluation v = SinCosFirst<FusedProduct>(x, cosine);
-    return {v.hi, v.lo};
+[[gnu::target("fma")]] FirstEvaluation SinCosFirstFused(double x, bool cosine) {
+    return SinCosFirst<FusedProduct>(x, cosine);
 }
 
-DoublePair SinCosFirstSplit(double x, bool cosine) {
-    const FirstEvaluation v = SinCosFirst<SplitProduct>(x, cosine);
-    return {v.hi, v.lo};
-}
+FirstEvaluation SinCosFirstSplit(double x, bool cosine) { return SinCosFirst<SplitProduct>(x, cosine); }
 
 [[gnu::target("fma")]] FirstApprox FirstSinCosFused(double x, bool cosine) {
     const FirstEvaluation v = SinCosFirst<FusedProduct>(x, cosine);

@@ -34,6 +34,20 @@ int SignificantBits(double v) {
     return bits;
 }
 
+// Whether hi + lo lies within e/2 of fn(x) (MPFR).
+bool WithinHalfOf(Fn fn, double x, const elementary::FirstEvaluation& f) {
+    mpfr_t exact, approx;
+    mpfr_inits2(400, exact, approx, static_cast<mpfr_ptr>(nullptr));
+    MpfrPrecise(fn, x, exact);
+    mpfr_set_d(approx, f.hi, MPFR_RNDN);
+    mpfr_add_d(approx, approx, f.lo, MPFR_RNDN);
+    mpfr_sub(approx, approx, exact, MPFR_RNDN);
+    mpfr_abs(approx, approx, MPFR_RNDN);
+    const bool within = mpfr_cmp_d(approx, f.e / 2) <= 0;
+    mpfr_clears(exact, approx, static_cast<mpfr_ptr>(nullptr));
+    return within;
+}
+
 // The reduction's pieces: pi/1024 = p1 + p2 + p3 to 2^-139, p1 and p2 with
 // at most 36 significant bits (exact products with |k| < 2^17), 1024/pi
 // rounded to nearest; and the path at exact multiples k p1, where the
@@ -57,24 +71,23 @@ TEST(TrigFirstPath, ReductionConstants) {
     mpfr_clears(pi, sum, t, static_cast<mpfr_ptr>(nullptr));
     for (double x : {3 * p1, 1000 * p1, -77777 * p1})
         for (bool cosine : {false, true}) {
-            const elementary::DoublePair f = elementary::SinCosFirstSplit(x, cosine);
-            EXPECT_LE(Log2RelativeError(cosine ? Fn::Cos : Fn::Sin, x, f.hi, f.lo, 0),
-                      std::log2(elementary::kTrigFirstError));
+            const elementary::FirstEvaluation f = elementary::SinCosFirstSplit(x, cosine);
+            EXPECT_TRUE(WithinHalfOf(cosine ? Fn::Cos : Fn::Sin, x, f)) << Hex(x);
         }
 }
 
-// Arguments where the bound is tightest: r at the ends of [-pi/2048,
+// Arguments where the bound matters most: r at the ends of [-pi/2048,
 // pi/2048] (x next to odd multiples of pi/2048), the table's second point
 // with r near -pi/2048 (the smallest result for its M), x next to multiples
 // of pi/2 with r just above the hand-over bound 2^-16, the run's time levels,
-// and the whole range 2^-32 <= |x| < 2^8 by exponent. Each variant stays
-// within kTrigFirstError; both give the same bits (their exact products
-// agree).
+// and the whole range 2^-32 <= |x| < 2^8 by exponent. Each variant's error
+// stays within half its e; both give the same bits (their exact products
+// agree); and e is small enough to decide nearly always: at most 2^-76 |hi|
+// wherever the result is at least 1/4.
 TEST(TrigFirstPath, ErrorWithinTheRoundingTestsBoundInBothVariants) {
     std::mt19937_64 rng(51);
-    const double bound = std::log2(elementary::kTrigFirstError);
     const long double piOver2048 = 0x1.921fb54442d18469p-10L;
-    double worst = -1000;
+    double widest = -1000;
     long handedOver = 0;
     for (int i = 0; i < 120000; ++i) {
         long double xe;
@@ -91,22 +104,24 @@ TEST(TrigFirstPath, ErrorWithinTheRoundingTestsBoundInBothVariants) {
         const double x = static_cast<double>(xe);
         if (std::fabs(x) < 0x1p-32 || std::fabs(x) >= 256.0) continue;
         for (bool cosine : {false, true}) {
-            const elementary::DoublePair s = elementary::SinCosFirstSplit(x, cosine);
+            const elementary::FirstEvaluation s = elementary::SinCosFirstSplit(x, cosine);
             if (elementary::CpuHasFma()) {
-                const elementary::DoublePair f = elementary::SinCosFirstFused(x, cosine);
-                ASSERT_TRUE(SameBits(f.hi, s.hi) && SameBits(f.lo, s.lo)) << Hex(x);
+                const elementary::FirstEvaluation f = elementary::SinCosFirstFused(x, cosine);
+                ASSERT_TRUE(SameBits(f.hi, s.hi) && SameBits(f.lo, s.lo) && SameBits(f.e, s.e)) << Hex(x);
             }
             if (std::isnan(s.hi)) {
                 ++handedOver;
                 continue;
             }
-            const double err = Log2RelativeError(cosine ? Fn::Cos : Fn::Sin, x, s.hi, s.lo, 0);
-            worst = std::max(worst, err);
-            ASSERT_LE(err, bound) << (cosine ? "cos(" : "sin(") << Hex(x) << ")";
+            ASSERT_TRUE(WithinHalfOf(cosine ? Fn::Cos : Fn::Sin, x, s)) << (cosine ? "cos(" : "sin(") << Hex(x) << ")";
+            if (std::fabs(s.hi) >= 0.25) {
+                widest = std::max(widest, std::log2(s.e / std::fabs(s.hi)));
+                ASSERT_LE(s.e, 0x1p-76 * std::fabs(s.hi)) << Hex(x);
+            }
         }
     }
     EXPECT_GT(handedOver, 0);
-    RecordProperty("worst_log2_error", std::to_string(worst));
+    RecordProperty("widest_log2_e_relative", std::to_string(widest));
 }
 
 // exp's reduction: ln2/256 = c1 + c2 + c3 to 2^-136, c1 and c2 with at most

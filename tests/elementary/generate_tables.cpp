@@ -72,6 +72,17 @@ void Pieces(const mpfr_t v, const int* bits, int n, long double* out) {
 // pieces of at most 32 significant bits each: hi rounded to 32 bits and the
 // (exact) difference, as a Veltkamp split would give, so that products of a
 // piece with a 32-bit number are exact.
+// v = hi + lo + d: hi rounded to a double, lo the remainder rounded to a
+// double (|d| <= 2^-106 |v|).
+void DoubleDouble(const mpfr_t v, double* hi, double* lo) {
+    mpfr_t rem;
+    mpfr_init2(rem, kWork);
+    *hi = mpfr_get_d(v, MPFR_RNDN);
+    mpfr_sub_d(rem, v, *hi, MPFR_RNDN);
+    *lo = mpfr_get_d(rem, MPFR_RNDN);
+    mpfr_clear(rem);
+}
+
 void Pair(const mpfr_t v, long double* h1, long double* h2, long double* lo) {
     mpfr_t rem, p;
     mpfr_init2(rem, kWork);
@@ -239,6 +250,19 @@ int main() {
         Pair(c, &c1, &c2, &cl);
         std::printf("    {{%s, %s, %s},\n     {%s, %s, %s}},\n", HexD(s1).c_str(), HexD(s2).c_str(),
                     HexD(sl).c_str(), HexD(c1).c_str(), HexD(c2).c_str(), HexD(cl).c_str());
+    }
+    std::printf("};\n\n");
+
+    std::printf("const TrigPairEntry kTrigPairTable[kTrigShortTableSize] = {\n");
+    for (int j = 0; j < 512; ++j) {
+        mpfr_const_pi(b, MPFR_RNDN);
+        mpfr_mul_ui(b, b, j, MPFR_RNDN);
+        mpfr_div_ui(b, b, 1024, MPFR_RNDN);
+        mpfr_sin_cos(b, c, b, MPFR_RNDN);
+        double sh, sl, ch, cl;
+        DoubleDouble(b, &sh, &sl);
+        DoubleDouble(c, &ch, &cl);
+        std::printf("    {%s, %s, %s, %s},\n", HexD(sh).c_str(), HexD(sl).c_str(), HexD(ch).c_str(), HexD(cl).c_str());
     }
     std::printf("};\n\n");
 
