@@ -25,7 +25,7 @@ long double ExtExpOfPair(double xh, double xl);
 // range) happen here, the evaluation in the call.
 inline long double ExtExp(long double x) {
     const long double ax = __builtin_fabsl(x);
-    if (std::isless(ax, 0x1p9L) && std::isgreaterequal(ax, 0x1p-63L)) {
+    if (std::isless(ax, 0x1p9L) && std::isgreaterequal(ax, 0x1p-63L)) [[likely]] {
         const double xh = static_cast<double>(x);
         return ExtExpOfPair(xh, static_cast<double>(x - xh));
     }

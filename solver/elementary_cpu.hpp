@@ -5,6 +5,15 @@
 // when the program starts), Dekker's products elsewhere. Both give the same
 // results; the tests select each in turn.
 
+// The fused variants are compiled for FMA: on x86 with the target attribute
+// (the rest of the program assumes SSE2 only); elsewhere the base
+// instruction set has it.
+#if defined(__x86_64__) || defined(__i386__)
+#define HOPSCOTCH_FMA_TARGET [[gnu::target("fma")]]
+#else
+#define HOPSCOTCH_FMA_TARGET
+#endif
+
 namespace elementary {
 
 // True where the processor executes FMA instructions.

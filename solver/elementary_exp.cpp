@@ -170,9 +170,8 @@ FastApprox ExpPairApprox(long double x) {
 
 long double ExtExpOfPair(double xh, double xl) {
     using namespace elementary;
-    const FirstApprox f = gFirstPathUsesFma ? FirstExpFused(xh, xl) : FirstExpSplit(xh, xl);
-    long double rounded;
-    if (FirstRoundsSurely(f, &rounded)) return rounded;
+    long double rounded = gFirstPathUsesFma ? ExpRoundedFused(xh, xl) : ExpRoundedSplit(xh, xl);
+    if (!std::isnan(rounded)) return rounded;
     // x = xh + xl exactly in the extended format.
     const long double x = static_cast<long double>(xh) + xl;
     int scale;

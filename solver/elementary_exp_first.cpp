@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "solver/elementary_cpu.hpp"
 #include "solver/elementary_first.hpp"
 #include "solver/elementary_tables.hpp"
 
@@ -93,31 +94,27 @@ template <class P>
     // The rounding test's e from th (ready early): the error is below E =
     // kExpFirstError |hi + lo| < kExpFirstError 1.002 th, so e = 2
     // kExpFirstError (1 + 2^-8) th >= 2 E, and |lo| < 2^-29 |hi| <= 2^48 e
-    // (FirstApprox).
+    // (FirstEvaluation).
     const double err = th * (2 * kExpFirstError * (1 + 0x1p-8));
     return {s2.hi, lo, err};
 }
 
 }  // namespace
 
-[[gnu::target("fma")]] DoublePair ExpFirstFused(double xh, double xl) {
-    const FirstEvaluation v = ExpFirst<FusedProduct>(xh, xl);
-    return {v.hi, v.lo};
+HOPSCOTCH_FMA_TARGET FirstEvaluation ExpFirstFused(double xh, double xl) { return ExpFirst<FusedProduct>(xh, xl); }
+
+FirstEvaluation ExpFirstSplit(double xh, double xl) { return ExpFirst<SplitProduct>(xh, xl); }
+
+#if !defined(HOPSCOTCH_SOFT_EXTENDED)
+HOPSCOTCH_FMA_TARGET long double ExpRoundedFused(double xh, double xl) {
+    long double rounded;
+    return FirstRoundsSurely(Interval(ExpFirst<FusedProduct>(xh, xl)), &rounded) ? rounded : __builtin_nanl("");
 }
 
-DoublePair ExpFirstSplit(double xh, double xl) {
-    const FirstEvaluation v = ExpFirst<SplitProduct>(xh, xl);
-    return {v.hi, v.lo};
+long double ExpRoundedSplit(double xh, double xl) {
+    long double rounded;
+    return FirstRoundsSurely(Interval(ExpFirst<SplitProduct>(xh, xl)), &rounded) ? rounded : __builtin_nanl("");
 }
-
-[[gnu::target("fma")]] FirstApprox FirstExpFused(double xh, double xl) {
-    const FirstEvaluation v = ExpFirst<FusedProduct>(xh, xl);
-    return {v.hi, v.lo + v.e, v.lo - v.e};
-}
-
-FirstApprox FirstExpSplit(double xh, double xl) {
-    const FirstEvaluation v = ExpFirst<SplitProduct>(xh, xl);
-    return {v.hi, v.lo + v.e, v.lo - v.e};
-}
+#endif
 
 }  // namespace elementary

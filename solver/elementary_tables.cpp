@@ -5,6 +5,7 @@
 
 namespace elementary {
 
+#if !defined(HOPSCOTCH_SOFT_EXTENDED)  // extended values: the x87 builds only
 const long double kInvFactorial[kInvFactorialCount] = {
     0x1.0000000000000000p+0L,  // 1/0!
     0x1.0000000000000000p+0L,  // 1/1!
@@ -23,6 +24,7 @@ const long double kInvFactorial[kInvFactorialCount] = {
     0x1.93974a8c07c9d20cp-37L,  // 1/14!
     0x1.ae7f3e733b81f11ep-41L,  // 1/15!
 };
+#endif
 
 const double kInvFactorialD[kInvFactorialCount] = {
     0x1p+0,  // 1/0!
@@ -43,6 +45,7 @@ const double kInvFactorialD[kInvFactorialCount] = {
     0x1.ae7f3e733b81fp-41,  // 1/15!
 };
 
+#if !defined(HOPSCOTCH_SOFT_EXTENDED)  // extended values: the x87 builds only
 // ln2/256 = C1 + C2a + C2b + C3: 41, 23, 32 bits (truncated), then rounded to 53.
 const ExpConstants kExp = {
     0x1.62e42fefa3p-9,
@@ -53,6 +56,7 @@ const ExpConstants kExp = {
     0x1.62e42fefa39ef356p+13L,  // overflow threshold
     -0x1.643bfcfe13c57554p+13L,  // zero threshold
 };
+#endif
 
 const ExpTableEntry kExpTable[256] = {
     {0x1p+0, 0.0, 0.0},
@@ -313,6 +317,7 @@ const ExpTableEntry kExpTable[256] = {
     {0x1.fe9d96b2p+0, 0x1.447b2294p-33, 0x1.80dd10bf78c6fp-66},
 };
 
+#if !defined(HOPSCOTCH_SOFT_EXTENDED)  // extended values: the x87 builds only
 // pi/2 = P1 + P2a + P2b + P3: 48, 32, 32 bits (truncated), then rounded.
 const TrigConstants kTrig = {
     0x1.921fb54442dp+0,
@@ -322,6 +327,7 @@ const TrigConstants kTrig = {
     0x1.45f306dc9c882a54p-1L,  // 2/pi
     0x1.921fb54442d18468p-1L,  // pi/4 rounded down
 };
+#endif
 
 const TrigTableEntry kTrigTable[kTrigTableSize] = {
     {0.0, 0.0, 0.0,
@@ -733,6 +739,7 @@ const TrigTableEntry kTrigTable[kTrigTableSize] = {
 };
 
 // ln2/256 = C1 + rest (64 bits); pi/1024 = P1 + P2: 47 bits (truncated), then rounded to 64.
+#if !defined(HOPSCOTCH_SOFT_EXTENDED)  // extended values: the x87 builds only
 // The 64-bit values also as two doubles: 53 bits and the remaining 11.
 const ShortConstants kShort = {
     0x1.3de6af278ece6010p-50L,
@@ -744,6 +751,7 @@ const ShortConstants kShort = {
     0x1.8469898cc517p-57, 0x1.b8p-113,  // P2
     0x1.5555555555555p-3, 0x1.558p-57,  // 1/3! to 64 bits
 };
+#endif
 
 const TrigShortEntry kTrigShortTable[kTrigShortTableSize] = {
     {{0.0, 0.0, 0.0},

@@ -12,7 +12,9 @@ namespace elementary {
 // no more (a double loads in one step on the x87; the arithmetic stays
 // extended).
 inline constexpr int kInvFactorialCount = 16;
+#if !defined(HOPSCOTCH_SOFT_EXTENDED)
 extern const long double kInvFactorial[kInvFactorialCount];
+#endif
 extern const double kInvFactorialD[kInvFactorialCount];
 
 // Pieces of at most 53 significant bits are stored as double: exact, and
@@ -94,11 +96,15 @@ struct TrigPairEntry {
     double sinHi, sinLo, cosHi, cosLo;
 };
 
+#if !defined(HOPSCOTCH_SOFT_EXTENDED)
+// The tables with extended values exist in the x87 builds only; a build of
+// the software type reads the double tables of the first paths.
 extern const ExpConstants kExp;
-extern const ExpTableEntry kExpTable[256];
 extern const TrigConstants kTrig;
-extern const TrigTableEntry kTrigTable[kTrigTableSize];
 extern const ShortConstants kShort;
+#endif
+extern const ExpTableEntry kExpTable[256];
+extern const TrigTableEntry kTrigTable[kTrigTableSize];
 extern const TrigShortEntry kTrigShortTable[kTrigShortTableSize];
 extern const TrigPairEntry kTrigPairTable[kTrigShortTableSize];
 

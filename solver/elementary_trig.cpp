@@ -308,9 +308,8 @@ long double SinCos(long double x, bool cosine) {
     // 2^-32 <= |x| < 2^8: the biased double exponent in [1023 - 32, 1023 + 8).
     const uint64_t biased = (bits >> 52) & 0x7ff;
     if (biased - (1023 - 32) < 40) {
-        const FirstApprox f = gFirstPathUsesFma ? FirstSinCosFused(x, cosine) : FirstSinCosSplit(x, cosine);
-        long double rounded;
-        if (FirstRoundsSurely(f, &rounded)) return rounded;
+        const long double rounded = gFirstPathUsesFma ? SinCosRoundedFused(x, cosine) : SinCosRoundedSplit(x, cosine);
+        if (!std::isnan(rounded)) return rounded;
         return AfterShortPathOfDouble(x, cosine);
     }
     return SinCos(x, cosine);

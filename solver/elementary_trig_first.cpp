@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "solver/elementary_cpu.hpp"
 #include "solver/elementary_first.hpp"
 #include "solver/elementary_tables.hpp"
 
@@ -79,23 +80,25 @@ template <class P>
     const double xrLow = xv.hi * (rl - (0.5 * zh) * rl) + xv.lo * rh;
 
     // M (cos r - 1) = M.hi (-zh/2) (exact) + M.lo (-zh/2) + M.hi (cq - zl/2),
-    // cq = zh^2 (1/4! - zh (1/6! - zh/8!)) below 2^-41.9 with relative error
-    // below 2^-50 (coefficients to 53 bits, five roundings; z.lo's share of
-    // z^2 below 2^-90): below 2^-91.9 |M|; truncation after r^8 below
-    // 2^-115 |M|; the two products and their sum rounded below 2^-94 |M|.
+    // cq = zh^2 (1/4! - zh/6!) below 2^-41.9 with relative error below 2^-50
+    // (coefficients to 53 bits, four roundings; z.lo's share of z^2 below
+    // 2^-90): below 2^-91.9 |M|; truncation after r^6 below 2^-90 |M|; the
+    // two products and their sum rounded below 2^-94 |M|. Together below
+    // 2^-89.2 |M|.
     const double halfZ = -0.5 * zh;
     const DoublePair mz = P::TwoProd(m.hi, halfZ);
-    const double cq = (zh * zh) * (g[4] - zh * (g[6] - zh * g[8]));
+    const double cq = (zh * zh) * (g[4] - zh * g[6]);
     const double mzLow = m.lo * halfZ + m.hi * (cq - 0.5 * z.lo);
 
-    // X (sin r - r) = X.hi v + X.lo v (dropped), v = (zh rh) (-1/3! + zh
-    // (1/5! - zh (1/7! - zh/9!))) with rh for r (the rl terms went to X r):
-    // below 2^-30.6, truncation after r^9 below 2^-128. The roundings (zh,
-    // zh rh, the coefficients, the polynomial's last sum, the product, X.hi
-    // times it: each a relative 2^-53) and the dropped X.lo v: relative
-    // error below 2^-50.4 of xs = X.hi v as computed.
-    const double poly = zh * (g[5] - zh * (g[7] - zh * g[9])) - g[3];
-    const double xs = xv.hi * ((zh * rh) * poly);
+    // X (sin r - r) = X.hi rh (zh poly) with poly = -1/3! + zh/5! - zh^2/7!
+    // (rh for r: the rl terms went to X r), below 2^-30.6; the truncation
+    // after r^7 below 2^-102.6, which is below 2^-93 |f| (for j = 0, f = sin
+    // r, r^8/9! relative). xs = RN(X.hi rh) (zh poly) as computed: the
+    // roundings of zh, of X.hi rh, of the coefficients and of poly's last
+    // sum, of zh poly and of the product (each a relative 2^-53) and the
+    // dropped X.lo: relative error below 2^-50.1 of xs.
+    const double poly = (zh * g[5] - g[3]) - (zh * zh) * g[7];
+    const double xs = xr.hi * (zh * poly);
 
     // f = M.hi + X.hi rh + M.hi (-zh/2) + low: two fast two-sums into hi
     // (|M.hi| > |X r| unless M = 0, then the first is exact too; the partial
@@ -107,12 +110,13 @@ template <class P>
     const DoublePair s2 = FastTwoSumD(s1.hi, mz.hi);
     const double lo = ((s1.lo + s2.lo) + (xr.lo + mz.lo)) + ((xrLow + mzLow) + (m.lo + xs));
 
-    // The bound: 2^-50.4 |xs| + 2^-50 |xs| from xs and the sums; from the
-    // M terms, the table and the reduction below 2^-89 (|M| + |f|) + 2^-110,
-    // which with |M| <= 2.01 |f|, |f| >= 2^-16 and |f| <= 1.0001 |s1.hi| is
-    // below 2^-86.9 |s1.hi|. So the error is below E = 2^-49.2 |xs| + 2^-86.9
-    // |s1.hi|, and e = 2^-48 |xs| + 2^-85 |s1.hi| >= 2 E (FirstApprox; |lo|
-    // <= |xs| + 2^-40.8 |s1.hi| <= 2^48 e).
+    // The bound: 2^-50.1 |xs| + 2^-50 |xs| from xs and the sums; from the M
+    // terms and the sums below 2^-89.2 |M| + 2^-90.6 (|M| + |f|), the
+    // truncation of sin r, the table and the reduction below 2^-93 |f| (|f|
+    // >= 2^-16), which with |M| <= 2.01 |f| and |f| <= 1.0001 |s1.hi| is
+    // below 2^-87.4 |s1.hi|. So the error is below E = 2^-49.05 |xs| +
+    // 2^-87.4 |s1.hi|, and e = 2^-48 |xs| + 2^-85 |s1.hi| >= 2 E
+    // (FirstEvaluation; |lo| <= |xs| + 2^-40.8 |s1.hi| <= 2^48 e).
     const double err = 0x1p-48 * std::fabs(xs) + 0x1p-85 * std::fabs(s1.hi);
     if ((sel & 2) != 0) return {-s2.hi, -lo, err};
     return {s2.hi, lo, err};
@@ -120,20 +124,20 @@ template <class P>
 
 }  // namespace
 
-[[gnu::target("fma")]] FirstEvaluation SinCosFirstFused(double x, bool cosine) {
-    return SinCosFirst<FusedProduct>(x, cosine);
-}
+HOPSCOTCH_FMA_TARGET FirstEvaluation SinCosFirstFused(double x, bool cosine) { return SinCosFirst<FusedProduct>(x, cosine); }
 
 FirstEvaluation SinCosFirstSplit(double x, bool cosine) { return SinCosFirst<SplitProduct>(x, cosine); }
 
-[[gnu::target("fma")]] FirstApprox FirstSinCosFused(double x, bool cosine) {
-    const FirstEvaluation v = SinCosFirst<FusedProduct>(x, cosine);
-    return {v.hi, v.lo + v.e, v.lo - v.e};
+#if !defined(HOPSCOTCH_SOFT_EXTENDED)
+HOPSCOTCH_FMA_TARGET long double SinCosRoundedFused(double x, bool cosine) {
+    long double rounded;
+    return FirstRoundsSurely(Interval(SinCosFirst<FusedProduct>(x, cosine)), &rounded) ? rounded : __builtin_nanl("");
 }
 
-FirstApprox FirstSinCosSplit(double x, bool cosine) {
-    const FirstEvaluation v = SinCosFirst<SplitProduct>(x, cosine);
-    return {v.hi, v.lo + v.e, v.lo - v.e};
+long double SinCosRoundedSplit(double x, bool cosine) {
+    long double rounded;
+    return FirstRoundsSurely(Interval(SinCosFirst<SplitProduct>(x, cosine)), &rounded) ? rounded : __builtin_nanl("");
 }
+#endif
 
 }  // namespace elementary

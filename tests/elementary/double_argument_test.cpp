@@ -162,13 +162,13 @@ TEST_P(SinCosOfDouble, HandOverWhereTheShortPathCannotDecide) {
 }
 
 // Doubles where the first path's rounding test cannot decide (about one in
-// 2^22): the entry hands them to the pair path and the result is still
+// 2^12 where the result is not small): the entry hands them to the pair path and the result is still
 // MPFR's. Searched for in the run's range and around it with the variant
 // under test.
 TEST_P(SinCosOfDouble, HandOverWhereTheFirstPathCannotDecide) {
     std::mt19937_64 rng(43);
     DoubleChecker check;
-    auto first = GetParam() ? elementary::FirstSinCosFused : elementary::FirstSinCosSplit;
+    auto first = GetParam() ? elementary::SinCosFirstFused : elementary::SinCosFirstSplit;
     constexpr int kWanted = 2;
     int found[2] = {};
     for (long i = 0; i < 400000000 && (found[0] < kWanted || found[1] < kWanted); ++i) {
@@ -176,7 +176,7 @@ TEST_P(SinCosOfDouble, HandOverWhereTheFirstPathCannotDecide) {
                                  : RandomDouble(rng, -8, 7);
         for (int c = 0; c < 2; ++c) {
             if (found[c] >= kWanted) continue;
-            const elementary::FirstApprox f = first(x, c == 1);
+            const elementary::FirstApprox f = elementary::Interval(first(x, c == 1));
             long double rounded;
             if (!std::isnan(f.hi) && !elementary::FirstRoundsSurely(f, &rounded)) {
                 ++found[c];

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "solver/elementary.hpp"
+#include "solver/elementary_bits.hpp"
 #include "solver/elementary_cpu.hpp"
 #include "solver/elementary_first.hpp"
 #include "solver/model.hpp"
@@ -145,19 +146,29 @@ TEST(ExpFirstPath, ReductionConstants) {
     mpfr_clears(ln2, sum, t, static_cast<mpfr_ptr>(nullptr));
 }
 
-// x = xh + xl as the entry forms it.
+// x = xh + xl as the x87 entry forms it (xh rounded) and as the software
+// type's entry does (xh truncated: the leading 53 bits of the significand).
 elementary::DoublePair Split(long double x) {
     const double xh = static_cast<double>(x);
     return {xh, static_cast<double>(x - xh)};
+}
+
+elementary::DoublePair SplitTruncated(long double x) {
+    const elementary::ExtBits b = elementary::BitsOf(x);
+    const int e = (b.signExp & 0x7fff) - 16383;
+    const double sign = (b.signExp & 0x8000) ? -1.0 : 1.0;
+    return {sign * std::ldexp(static_cast<double>(b.mantissa >> 11), e - 52),
+            sign * std::ldexp(static_cast<double>(b.mantissa & 0x7ff), e - 63)};
 }
 
 // Arguments where the bound is tightest or the reduction most delicate: r at
 // the ends of [-ln2/512, ln2/512] (x next to odd multiples of ln2/512), r
 // tiny (x next to multiples of ln2/256), x next to the ends of the range
 // (2^-63 and 2^9), the whole range by exponent, either sign, every 64-bit
-// significand (xl != 0), and the run's arguments S' and 2 S'. Each variant
-// stays within kExpFirstError, |lo| < 2^-29 |hi|, and both give the same
-// bits.
+// significand (xl != 0), and the run's arguments S' and 2 S', each split
+// with xh rounded and with xh truncated. Each variant stays within
+// kExpFirstError, |lo| < 2^-29 |hi|, e lies between 2 kExpFirstError |hi|
+// and 2^-76 |hi|, and both give the same bits.
 TEST(ExpFirstPath, ErrorWithinTheRoundingTestsBoundInBothVariants) {
     std::mt19937_64 rng(61);
     const double bound = std::log2(elementary::kExpFirstError);
@@ -184,16 +195,19 @@ TEST(ExpFirstPath, ErrorWithinTheRoundingTestsBoundInBothVariants) {
         }
     for (const long double x : args) {
         if (!(std::fabs(x) >= 0x1p-63L && std::fabs(x) < 0x1p9L)) continue;
-        const elementary::DoublePair xp = Split(x);
-        const elementary::DoublePair s = elementary::ExpFirstSplit(xp.hi, xp.lo);
-        if (elementary::CpuHasFma()) {
-            const elementary::DoublePair f = elementary::ExpFirstFused(xp.hi, xp.lo);
-            ASSERT_TRUE(SameBits(f.hi, s.hi) && SameBits(f.lo, s.lo)) << Hex(x);
+        for (const elementary::DoublePair xp : {Split(x), SplitTruncated(x)}) {
+            const elementary::FirstEvaluation s = elementary::ExpFirstSplit(xp.hi, xp.lo);
+            if (elementary::CpuHasFma()) {
+                const elementary::FirstEvaluation f = elementary::ExpFirstFused(xp.hi, xp.lo);
+                ASSERT_TRUE(SameBits(f.hi, s.hi) && SameBits(f.lo, s.lo) && SameBits(f.e, s.e)) << Hex(x);
+            }
+            ASSERT_LT(std::fabs(s.lo), 0x1p-29 * std::fabs(s.hi)) << Hex(x);
+            ASSERT_GE(s.e, 2 * elementary::kExpFirstError * std::fabs(s.hi)) << Hex(x);
+            ASSERT_LE(s.e, 0x1p-76 * std::fabs(s.hi)) << Hex(x);
+            const double err = Log2RelativeError(Fn::Exp, x, s.hi, s.lo, 0);
+            worst = std::max(worst, err);
+            ASSERT_LE(err, bound) << "exp(" << Hex(x) << ")";
         }
-        ASSERT_LT(std::fabs(s.lo), 0x1p-29 * std::fabs(s.hi)) << Hex(x);
-        const double err = Log2RelativeError(Fn::Exp, x, s.hi, s.lo, 0);
-        worst = std::max(worst, err);
-        ASSERT_LE(err, bound) << "exp(" << Hex(x) << ")";
     }
     RecordProperty("worst_log2_error", std::to_string(worst));
 }
@@ -209,7 +223,7 @@ TEST(ExpFirstPath, HandsOverWhereItsRoundingTestCannotDecide) {
         const long double x = (i % 2) ? RandomIn(rng, 1.0L, 6.3L) : RandomIn(rng, -511.0L, 511.0L);
         const elementary::DoublePair xp = Split(x);
         long double rounded;
-        if (elementary::FirstRoundsSurely(elementary::FirstExpSplit(xp.hi, xp.lo), &rounded)) continue;
+        if (elementary::FirstRoundsSurely(elementary::Interval(elementary::ExpFirstSplit(xp.hi, xp.lo)), &rounded)) continue;
         ++found;
         const long double expected = MpfrRounded(Fn::Exp, x);
         for (bool fused : {false, true}) {

@@ -128,13 +128,15 @@ int main() {
     std::printf("// The test elementary_tables_match regenerates this file and compares it.\n\n");
     std::printf("#include \"solver/elementary_tables.hpp\"\n\nnamespace elementary {\n\n");
 
+    std::printf("#if !defined(HOPSCOTCH_SOFT_EXTENDED)  // extended values: the x87 builds only\n");
     std::printf("const long double kInvFactorial[kInvFactorialCount] = {\n");
     for (int n = 0; n < 16; ++n) {
         mpfr_fac_ui(b, n, MPFR_RNDN);
         mpfr_ui_div(b, 1, b, MPFR_RNDN);
         std::printf("    %s,  // 1/%d!\n", Hex(mpfr_get_ld(b, MPFR_RNDN)).c_str(), n);
     }
-    std::printf("};\n\n");
+    std::printf("};\n");
+    std::printf("#endif\n\n");
     std::printf("const double kInvFactorialD[kInvFactorialCount] = {\n");
     for (int n = 0; n < 16; ++n) {
         mpfr_fac_ui(b, n, MPFR_RNDN);
@@ -149,6 +151,7 @@ int main() {
     long double ln2p[4];
     const int ln2Bits[] = {41, 23, 32, 53};
     Pieces(a, ln2Bits, 4, ln2p);
+    std::printf("#if !defined(HOPSCOTCH_SOFT_EXTENDED)  // extended values: the x87 builds only\n");
     std::printf("// ln2/256 = C1 + C2a + C2b + C3: 41, 23, 32 bits (truncated), then rounded to 53.\n");
     std::printf("const ExpConstants kExp = {\n    %s,\n    %s,\n    %s,\n    %s,\n", HexD(ln2p[0]).c_str(),
                 HexD(ln2p[1]).c_str(), HexD(ln2p[2]).c_str(), HexD(ln2p[3]).c_str());
@@ -166,7 +169,8 @@ int main() {
     std::printf("    %s,  // overflow threshold\n", Hex(Round(b, 64, MPFR_RNDD)).c_str());
     mpfr_const_log2(c, MPFR_RNDN);
     mpfr_mul_si(c, c, -16446, MPFR_RNDN);
-    std::printf("    %s,  // zero threshold\n};\n\n", Hex(Round(c, 64, MPFR_RNDD)).c_str());
+    std::printf("    %s,  // zero threshold\n};\n", Hex(Round(c, 64, MPFR_RNDD)).c_str());
+    std::printf("#endif\n\n");
 
     std::printf("const ExpTableEntry kExpTable[256] = {\n");
     for (int j = 0; j < 256; ++j) {
@@ -185,6 +189,7 @@ int main() {
     long double pio2p[4];
     const int pio2Bits[] = {48, 32, 32, 64};
     Pieces(a, pio2Bits, 4, pio2p);
+    std::printf("#if !defined(HOPSCOTCH_SOFT_EXTENDED)  // extended values: the x87 builds only\n");
     std::printf("// pi/2 = P1 + P2a + P2b + P3: 48, 32, 32 bits (truncated), then rounded.\n");
     std::printf("const TrigConstants kTrig = {\n    %s,\n    %s,\n    %s,\n    %s,\n", HexD(pio2p[0]).c_str(),
                 HexD(pio2p[1]).c_str(), HexD(pio2p[2]).c_str(), Hex(pio2p[3]).c_str());
@@ -192,7 +197,8 @@ int main() {
     mpfr_div_2ui(b, b, 1, MPFR_RNDN);
     std::printf("    %s,  // 2/pi\n", Hex(mpfr_get_ld(b, MPFR_RNDN)).c_str());
     mpfr_div_2ui(b, a, 1, MPFR_RNDN);
-    std::printf("    %s,  // pi/4 rounded down\n};\n\n", Hex(Round(b, 64, MPFR_RNDD)).c_str());
+    std::printf("    %s,  // pi/4 rounded down\n};\n", Hex(Round(b, 64, MPFR_RNDD)).c_str());
+    std::printf("#endif\n\n");
 
     std::printf("const TrigTableEntry kTrigTable[kTrigTableSize] = {\n");
     for (int j = 0; j < 203; ++j) {
@@ -219,6 +225,7 @@ int main() {
     const int piShortBits[] = {47, 64};
     Pieces(a, piShortBits, 2, pis);
     std::printf("// ln2/256 = C1 + rest (64 bits); pi/1024 = P1 + P2: 47 bits (truncated), then rounded to 64.\n");
+    std::printf("#if !defined(HOPSCOTCH_SOFT_EXTENDED)  // extended values: the x87 builds only\n");
     std::printf("// The 64-bit values also as two doubles: 53 bits and the remaining 11.\n");
     const double ln2LowHi = static_cast<double>(ln2s[1]);
     const double p2Hi = static_cast<double>(pis[1]);
@@ -236,8 +243,9 @@ int main() {
     mpfr_div_ui(b, b, 6, MPFR_RNDN);
     const long double sixth = mpfr_get_ld(b, MPFR_RNDN);
     const double sixthHi = static_cast<double>(sixth);
-    std::printf("    %s, %s,  // 1/3! to 64 bits\n};\n\n", HexD(sixthHi).c_str(),
+    std::printf("    %s, %s,  // 1/3! to 64 bits\n};\n", HexD(sixthHi).c_str(),
                 HexD(static_cast<double>(sixth - sixthHi)).c_str());
+    std::printf("#endif\n\n");
 
     std::printf("const TrigShortEntry kTrigShortTable[kTrigShortTableSize] = {\n");
     for (int j = 0; j < 512; ++j) {
