@@ -16,6 +16,7 @@
 #include "solver/elementary_bits.hpp"
 #include "solver/elementary_cpu.hpp"
 #include "solver/elementary_first.hpp"
+#include "solver/elementary_first_bits.hpp"
 #include "solver/model.hpp"
 #include "tests/elementary/check.hpp"
 
@@ -234,6 +235,60 @@ TEST(ExpFirstPath, HandsOverWhereItsRoundingTestCannotDecide) {
     }
     elementary::gFirstPathUsesFma = saved;
     EXPECT_EQ(found, 40);
+}
+
+// The rounding test on bits (the software type's build) against the x87's:
+// wherever it decides, the x87 decides the same value; it declines only
+// where an end may leave hi's binade. Evaluations of all three paths, and
+// made-up ones at the edges: hi a power of two with the interval reaching
+// below it, hi just below a power of two with the interval reaching above,
+// ends on a midpoint, either sign.
+TEST(FirstRoundingOnBits, AgreesWithTheX87) {
+    std::mt19937_64 rng(63);
+    long decided = 0, declinedWhereX87Decides = 0, total = 0;
+    auto check = [&](const elementary::FirstEvaluation& v) {
+        uint64_t significand;
+        uint16_t signExponent;
+        long double x87;
+        const bool bits = elementary::FirstRoundsToBits(v, &significand, &signExponent);
+        const bool onX87 = elementary::FirstRoundsSurely(elementary::Interval(v), &x87);
+        ++total;
+        if (bits) {
+            ++decided;
+            ASSERT_TRUE(onX87) << Hex(v.hi) << " " << Hex(v.lo) << " " << Hex(v.e);
+            ASSERT_TRUE(SameBits(elementary::FromBits(significand, signExponent), x87))
+                << Hex(v.hi) << " " << Hex(v.lo) << " " << Hex(v.e);
+        } else if (onX87) {
+            ++declinedWhereX87Decides;
+        }
+    };
+    for (int i = 0; i < 300000; ++i) {
+        const long double x = RandomIn(rng, -511.0L, 511.0L);
+        const elementary::DoublePair xp = Split(x);
+        check(elementary::ExpFirstSplit(xp.hi, xp.lo));
+        const double t = static_cast<double>(RandomIn(rng, -200.0L, 200.0L));
+        check(elementary::SinCosFirstSplit(t, i % 2 == 0));
+    }
+    const long ordinary = declinedWhereX87Decides;
+    // The edges: e and lo chosen so that the ends straddle or touch a
+    // midpoint (in units u of the extended grid at hi) or leave the binade.
+    for (int i = 0; i < 200000; ++i) {
+        const int exponent = static_cast<int>(rng() % 40) - 20;
+        const double sign = (rng() & 1) ? -1.0 : 1.0;
+        const uint64_t fraction = (i % 4 == 0) ? 0 : (i % 4 == 1) ? 0x000fffffffffffffu : (rng() >> 12);
+        uint64_t hb = (static_cast<uint64_t>(exponent + 1023) << 52) | fraction;
+        double hi;
+        std::memcpy(&hi, &hb, sizeof hi);
+        hi *= sign;
+        const double u = std::ldexp(1.0, exponent - 63);
+        const double lo = u * (static_cast<double>(static_cast<int64_t>(rng() % 64) - 32) / 4.0 +
+                               static_cast<double>(rng() % 3) * 0x1p-20);
+        const double e = u * ((i % 8 == 0) ? 0.0 : std::ldexp(1.0, -static_cast<int>(rng() % 24)));
+        check({hi, lo, e});
+    }
+    EXPECT_GT(decided, total / 2);
+    EXPECT_EQ(ordinary, 0);  // on the paths' own results it never declines more often than the x87
+    EXPECT_GT(declinedWhereX87Decides, 0);  // the edge cases do reach the binade checks
 }
 
 }  // namespace

@@ -58,6 +58,17 @@ TEST(SoftBuildRun, IsSilentAndWritesTheCanonicalFile) {
     EXPECT_EQ(Sha256Of(dir / "ds.dat"), "72a366909b73fefd31dfd664c4b693b839c53ee0eb9b3664eabff45ceb7cd31f");
 }
 
+// The build's own check of its exp, sin and cos (first_path_check.cpp).
+TEST(SoftBuildElementary, FirstPathsGiveTheIntegerEvaluationsResults) {
+    const std::string launcher = PROGRAM_LAUNCHER;
+    const ChildResult result = launcher.empty() ? testsupport::RunProgram(FIRST_PATH_CHECK, {})
+                                                : testsupport::RunProgram(launcher, {FIRST_PATH_CHECK});
+    ASSERT_TRUE(result.exited) << "signal " << result.signal;
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    EXPECT_NE(result.out.find("mismatches 0;"), std::string::npos) << result.out;
+    RecordProperty("report", result.out);
+}
+
 TEST(SoftBuildRun, DirectoryNamedDsDatEndsWithAccessDenied) {
     TempDir dir;
     fs::create_directory(dir / "ds.dat");
