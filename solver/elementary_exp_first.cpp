@@ -6,8 +6,8 @@
 // operations.
 //
 // x = k ln2/256 + r, |r| < 2^-9.4 (Cody-Waite, three pieces of ln2/256),
-// k = 256 m + j, exp(x) = 2^m T exp(r), T = 2^(j/256) from the x87 path's
-// table of three pieces; 2^m (|m| <= 739) is applied to T at once, exactly.
+// k = 256 m + j, exp(x) = 2^m T exp(r), T = 2^(j/256) from a table of
+// double pairs; 2^m (|m| <= 739) is applied to T at once, exactly.
 
 #include <cstdint>
 #include <cstring>
@@ -54,43 +54,41 @@ template <class P>
     const double rh = s.hi;
     const double rl = s.lo - kd * kC3;
 
-    // T 2^m = th + tl: the table's pieces summed (fast two-sum, its error
-    // plus the last piece rounded: below 2^-105.8 relative, |tl| < 2^-52.9
-    // th), each scaled exactly by 2^m.
-    const ExpTableEntry& t = kExpTable[k & 255];
+    // T 2^m = th + tl: the table's pair (below 2^-106 relative, |tl| <=
+    // 2^-53 th), each scaled exactly by 2^m.
+    const DoubleDoubleEntry& t = kExpPairTable[k & 255];
     const double p2m = PowerOfTwoD(static_cast<int>(k >> 8));
-    const DoublePair tp = FastTwoSumD(t.hi1, t.hi2);
-    const double th = tp.hi * p2m;
-    const double tl = (tp.lo + t.lo) * p2m;
+    const double th = t.hi * p2m;
+    const double tl = t.lo * p2m;
 
     // exp(rh + rl) = exp(rh) (1 + rl) up to rl^2 (below 2^-121), and
     // exp(rh) = 1 + rh + rh^2/2 + c, c = rh^3 (1/3! + rh/4! + ... + rh^4/7!)
-    // (truncated after rh^7: below 2^-90.5). z = rh^2 = zh + zl exactly;
-    // c = (zh rh) P with P on zh by Estrin's scheme in plain doubles
-    // (coefficients from 1/3! on rounded to 53 bits): relative error below
-    // 2^-50.3, |c| < 2^-30.8, so below 2^-81.1.
+    // (truncated after rh^7: below 2^-90.5). z = rh^2 = zh + zl exactly.
+    // th c = RN(th RN(zh rh)) P with P by Estrin's scheme in plain doubles
+    // (coefficients from 1/3! on rounded to 53 bits), formed beside th's
+    // other terms: relative error below 2^-50.3, |c| < 2^-30.8, so below
+    // 2^-81.1 th. small = rl + rh rl + zl/2 (below 2^-60.5): its roundings
+    // and that of th small below 2^-112 th; rl (rh^2/2 + c) dropped (below
+    // 2^-80.4).
     const DoublePair z = P::TwoProd(rh, rh);
     const double zh = z.hi;
     const double* g = kInvFactorialD;
     const double poly = (g[3] + rh * g[4]) + zh * ((g[5] + rh * g[6]) + zh * g[7]);
-    const double c = (zh * rh) * poly;
-    // small = rl + rh rl + zl/2 + c, |small| < 2^-30.7: rh rl's rounding
-    // below 2^-123, the two sums' below 2^-82.7; rl (rh^2/2 + c) dropped
-    // (below 2^-80.4).
-    const double small = rl + ((rh * rl + 0.5 * z.lo) + c);
+    const double thc = (th * (zh * rh)) * poly;
+    const double small = rl + (rh * rl + 0.5 * z.lo);
 
-    // T exp(r) = th + th rh + th zh/2 + th small + tl (1 + rh + zh/2) + the
-    // dropped tl c (below 2^-83.6 th). th rh and th zh/2 are exact products,
-    // summed into hi by two fast two-sums (|th| > |th rh| and the partial sum
-    // > 0.99 th > |th zh/2|); th small rounded below 2^-83.7 th; the low sum
-    // of five terms, each far below 2^-29 th, rounded below 5 * 2^-83.6 th.
-    // Total, with the reduction's and the table's errors, below 2^-79.1
-    // relative to the result (> 0.998 th); kExpFirstError = 2^-78.
+    // T exp(r) = th + th rh + th zh/2 + th c + th small + tl (1 + rh + zh/2)
+    // + the dropped tl c (below 2^-83.6 th). th rh and th zh/2 are exact
+    // products, summed into hi by two fast two-sums (|th| > |th rh| and the
+    // partial sum > 0.99 th > |th zh/2|); the low sum of terms below 2^-30.6
+    // th rounded below 5 * 2^-83.6 th. Total, with the reduction's and the
+    // table's errors, below 2^-79.2 relative to the result (> 0.998 th);
+    // kExpFirstError = 2^-78.
     const DoublePair p1 = P::TwoProd(th, rh);
     const DoublePair p2 = P::TwoProd(th, 0.5 * zh);
     const DoublePair s1 = FastTwoSumD(th, p1.hi);
     const DoublePair s2 = FastTwoSumD(s1.hi, p2.hi);
-    const double lo = ((s1.lo + s2.lo) + (p1.lo + p2.lo)) + (th * small + (tl + tl * (rh + 0.5 * zh)));
+    const double lo = ((s1.lo + s2.lo) + (p1.lo + p2.lo)) + ((thc + th * small) + (tl + tl * (rh + 0.5 * zh)));
     // The rounding test's e from th (ready early): the error is below E =
     // kExpFirstError |hi + lo| < kExpFirstError 1.002 th, so e = 2
     // kExpFirstError (1 + 2^-8) th >= 2 E, and |lo| < 2^-29 |hi| <= 2^48 e

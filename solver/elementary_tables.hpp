@@ -39,6 +39,12 @@ struct ExpTableEntry {
     double hi1, hi2, lo;
 };
 
+// A value as hi + lo: hi rounded to a double, lo the remainder rounded
+// (error below 2^-106 relative), for the double-double first paths.
+struct DoubleDoubleEntry {
+    double hi, lo;
+};
+
 struct TrigConstants {
     // pi/2 = p1 + p2a + p2b + p3 to about 2^-175. p1 has 48 significant bits
     // and p2a, p2b 32 each, so k*p1, k*p2a, k*p2b are exact for k < 2^16.
@@ -104,6 +110,7 @@ extern const TrigConstants kTrig;
 extern const ShortConstants kShort;
 #endif
 extern const ExpTableEntry kExpTable[256];
+extern const DoubleDoubleEntry kExpPairTable[256];  // 2^(j/256)
 extern const TrigTableEntry kTrigTable[kTrigTableSize];
 extern const TrigShortEntry kTrigShortTable[kTrigShortTableSize];
 extern const TrigPairEntry kTrigPairTable[kTrigShortTableSize];

@@ -183,6 +183,17 @@ int main() {
     }
     std::printf("};\n\n");
 
+    std::printf("const DoubleDoubleEntry kExpPairTable[256] = {\n");
+    for (int j = 0; j < 256; ++j) {
+        mpfr_set_ui(b, j, MPFR_RNDN);
+        mpfr_div_ui(b, b, 256, MPFR_RNDN);
+        mpfr_exp2(b, b, MPFR_RNDN);
+        double hi, lo;
+        DoubleDouble(b, &hi, &lo);
+        std::printf("    {%s, %s},\n", HexD(hi).c_str(), HexD(lo).c_str());
+    }
+    std::printf("};\n\n");
+
     // ---- trig
     mpfr_const_pi(a, MPFR_RNDN);
     mpfr_div_2ui(a, a, 1, MPFR_RNDN);
