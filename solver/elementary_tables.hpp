@@ -97,9 +97,10 @@ struct TrigShortEntry {
 inline constexpr int kTrigShortTableSize = 512;
 // sin(j pi/1024) and cos(j pi/1024) each as hi + lo: hi rounded to a double,
 // lo the remainder rounded (error below 2^-106 relative), for the
-// double-double first path.
+// double-double first path: v = {sin hi, sin lo, cos hi, cos lo}, so that
+// the path picks either pair by an offset.
 struct TrigPairEntry {
-    double sinHi, sinLo, cosHi, cosLo;
+    double v[4];
 };
 
 #if !defined(HOPSCOTCH_SOFT_EXTENDED)

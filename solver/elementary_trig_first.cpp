@@ -50,12 +50,11 @@ template <class P>
     const int j = static_cast<int>(k & 511);
     const int sel = static_cast<int>((k >> 9) & 3) + (cosine ? 1 : 0);
     const bool useCos = (sel & 1) != 0;
-    const TrigPairEntry& t = kTrigPairTable[j];
-    DoublePair m = {t.sinHi, t.sinLo};
-    DoublePair xv = {t.cosHi, t.cosLo};
+    const double* t = kTrigPairTable[j].v;
+    const int mAt = useCos ? 2 : 0;
+    const DoublePair m = {t[mAt], t[mAt + 1]};
+    const DoublePair xv = {t[2 - mAt], t[3 - mAt]};
     if (useCos) {
-        m = {t.cosHi, t.cosLo};
-        xv = {t.sinHi, t.sinLo};
         rh = -rh;
         rl = -rl;
     } else if (j == 0 && std::fabs(rh) < 0x1p-16) {

@@ -281,7 +281,7 @@ int main() {
         double sh, sl, ch, cl;
         DoubleDouble(b, &sh, &sl);
         DoubleDouble(c, &ch, &cl);
-        std::printf("    {%s, %s, %s, %s},\n", HexD(sh).c_str(), HexD(sl).c_str(), HexD(ch).c_str(), HexD(cl).c_str());
+        std::printf("    {{%s, %s, %s, %s}},\n", HexD(sh).c_str(), HexD(sl).c_str(), HexD(ch).c_str(), HexD(cl).c_str());
     }
     std::printf("};\n\n");
 
