@@ -88,7 +88,8 @@ template <class P>
     const DoublePair p2 = P::TwoProd(th, 0.5 * zh);
     const DoublePair s1 = FastTwoSumD(th, p1.hi);
     const DoublePair s2 = FastTwoSumD(s1.hi, p2.hi);
-    const double lo = ((s1.lo + s2.lo) + (p1.lo + p2.lo)) + ((thc + th * small) + (tl + tl * (rh + 0.5 * zh)));
+    // thc, the last term ready, is added last.
+    const double lo = (((s1.lo + s2.lo) + (p1.lo + p2.lo)) + (th * small + (tl + tl * (rh + 0.5 * zh)))) + thc;
     // The rounding test's e from th (ready early): the error is below E =
     // kExpFirstError |hi + lo| < kExpFirstError 1.002 th, so e = 2
     // kExpFirstError (1 + 2^-8) th >= 2 E, and |lo| < 2^-29 |hi| <= 2^48 e

@@ -97,7 +97,8 @@ template <class P>
     // sum, of zh poly and of the product (each a relative 2^-53) and the
     // dropped X.lo: relative error below 2^-50.1 of xs.
     const double poly = (zh * g[5] - g[3]) - (zh * zh) * g[7];
-    const double xs = xr.hi * (zh * poly);
+    const double w = xr.hi * zh;
+    const double xs = w * poly;
 
     // f = M.hi + X.hi rh + M.hi (-zh/2) + low: two fast two-sums into hi
     // (|M.hi| > |X r| unless M = 0, then the first is exact too; the partial
@@ -107,16 +108,18 @@ template <class P>
     // below 2^-50 |xs| + 2^-90.6 (|M| + |f|).
     const DoublePair s1 = FastTwoSumD(m.hi, xr.hi);
     const DoublePair s2 = FastTwoSumD(s1.hi, mz.hi);
-    const double lo = ((s1.lo + s2.lo) + (xr.lo + mz.lo)) + ((xrLow + mzLow) + (m.lo + xs));
+    const double lo = (((s1.lo + s2.lo) + (xr.lo + mz.lo)) + ((xrLow + mzLow) + m.lo)) + xs;
 
     // The bound: 2^-50.1 |xs| + 2^-50 |xs| from xs and the sums; from the M
     // terms and the sums below 2^-89.2 |M| + 2^-90.6 (|M| + |f|), the
     // truncation of sin r, the table and the reduction below 2^-93 |f| (|f|
     // >= 2^-16), which with |M| <= 2.01 |f| and |f| <= 1.0001 |s1.hi| is
     // below 2^-87.4 |s1.hi|. So the error is below E = 2^-49.05 |xs| +
-    // 2^-87.4 |s1.hi|, and e = 2^-48 |xs| + 2^-85 |s1.hi| >= 2 E
-    // (FirstEvaluation; |lo| <= |xs| + 2^-40.8 |s1.hi| <= 2^48 e).
-    const double err = 0x1p-48 * std::fabs(xs) + 0x1p-85 * std::fabs(s1.hi);
+    // 2^-87.4 |s1.hi|, and e = 2^-48 0.1667 |w| + 2^-85 |s1.hi| >= 2^-48
+    // |xs| + 2^-85 |s1.hi| >= 2 E (FirstEvaluation; |lo| <= |xs| + 2^-40.8
+    // |s1.hi| <= 2^48 e). It is formed from w rather than xs, off the path
+    // to lo.
+    const double err = (0x1p-48 * 0.1667) * std::fabs(w) + 0x1p-85 * std::fabs(s1.hi);
     if ((sel & 2) != 0) return {-s2.hi, -lo, err};
     return {s2.hi, lo, err};
 }
