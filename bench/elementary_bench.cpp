@@ -2,6 +2,8 @@
 // sinl, cosl, on the arguments the program's run evaluates (sin and cos at
 // the 401 time levels; exp at the model's exponents over the grid and the
 // time levels), and on wider ranges. Each list holds distinct arguments.
+// Independent calls overlap in the processor; the chain below shows the
+// latency of one coefficient of the model, which the run feels more.
 
 #include <benchmark/benchmark.h>
 
@@ -122,6 +124,27 @@ void BM_RunCos_OursDouble(benchmark::State& s) { RunDouble<OurCosOfDouble>(s, Ti
 void BM_RunSin_OursDoubleSplit(benchmark::State& s) { RunDoubleSplit<OurSinOfDouble>(s, TimeArgumentsDouble()); }
 void BM_RunCos_OursDoubleSplit(benchmark::State& s) { RunDoubleSplit<OurCosOfDouble>(s, TimeArgumentsDouble()); }
 
+// The model's coefficient b1 = exp(2 (sin t + x + y)) over a row of the
+// grid, each evaluation waiting for the one before (its t nudged by the
+// previous result times 2^-200): the latency of sin, the extended
+// arithmetic, exp and the moves between the units, as in the run, where one
+// coefficient's chain of calls is what the processor cannot overlap.
+template <class Elementary>
+void ChainB1(benchmark::State& state) {
+    using Model = ParabolicModel<Elementary>;
+    const std::vector<double>& times = TimeArgumentsDouble();
+    size_t i = 0;
+    double carry = 0.0;
+    for (auto _ : state) {
+        carry = Model::CoefB1(NodeCoordinate(static_cast<int>(i % GridSize)), 0.35, times[i % times.size()] + carry * 0x1p-200);
+        ++i;
+    }
+    benchmark::DoNotOptimize(carry);
+    state.SetItemsProcessed(state.iterations());
+}
+void BM_ChainB1_Ours(benchmark::State& s) { ChainB1<ExtElementary>(s); }
+void BM_ChainB1_Libc(benchmark::State& s) { ChainB1<LibcElementary>(s); }
+
 const std::vector<long double> kExpWide = Uniform(-11000.0L, 11000.0L);
 const std::vector<long double> kTrigWide = Uniform(-1.0e4L, 1.0e4L);
 const std::vector<long double> kTrigHuge = Uniform(1.0e6L, 1.0e18L);
@@ -144,6 +167,8 @@ BENCHMARK(BM_RunSin_OursDouble);
 BENCHMARK(BM_RunCos_OursDouble);
 BENCHMARK(BM_RunSin_OursDoubleSplit);
 BENCHMARK(BM_RunCos_OursDoubleSplit);
+BENCHMARK(BM_ChainB1_Ours);
+BENCHMARK(BM_ChainB1_Libc);
 BENCHMARK(BM_WideExp_Ours);
 BENCHMARK(BM_WideExp_Libc);
 BENCHMARK(BM_WideSin_Ours);
