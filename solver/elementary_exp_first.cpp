@@ -105,15 +105,9 @@ HOPSCOTCH_FMA_TARGET FirstEvaluation ExpFirstFused(double xh, double xl) { retur
 FirstEvaluation ExpFirstSplit(double xh, double xl) { return ExpFirst<SplitProduct>(xh, xl); }
 
 #if !defined(HOPSCOTCH_SOFT_EXTENDED)
-HOPSCOTCH_FMA_TARGET long double ExpRoundedFused(double xh, double xl) {
-    long double rounded;
-    return FirstRoundsSurely(Interval(ExpFirst<FusedProduct>(xh, xl)), &rounded) ? rounded : __builtin_nanl("");
-}
+HOPSCOTCH_FMA_TARGET long double ExpRoundedFused(double xh, double xl) { return RoundedOrNaN(ExpFirst<FusedProduct>(xh, xl)); }
 
-long double ExpRoundedSplit(double xh, double xl) {
-    long double rounded;
-    return FirstRoundsSurely(Interval(ExpFirst<SplitProduct>(xh, xl)), &rounded) ? rounded : __builtin_nanl("");
-}
+long double ExpRoundedSplit(double xh, double xl) { return RoundedOrNaN(ExpFirst<SplitProduct>(xh, xl)); }
 #endif
 
 }  // namespace elementary

@@ -80,6 +80,12 @@ struct FirstApprox {
     return up == down;
 }
 
+// The correctly rounded result, or a NaN where the test cannot decide.
+[[gnu::always_inline]] inline long double RoundedOrNaN(const FirstEvaluation& v) {
+    long double rounded;
+    return FirstRoundsSurely(Interval(v), &rounded) ? rounded : __builtin_nanl("");
+}
+
 // Each first path with its rounding test, in one function: the correctly
 // rounded result, or a NaN where the test cannot decide (the entries then
 // hand over).

@@ -131,15 +131,9 @@ HOPSCOTCH_FMA_TARGET FirstEvaluation SinCosFirstFused(double x, bool cosine) { r
 FirstEvaluation SinCosFirstSplit(double x, bool cosine) { return SinCosFirst<SplitProduct>(x, cosine); }
 
 #if !defined(HOPSCOTCH_SOFT_EXTENDED)
-HOPSCOTCH_FMA_TARGET long double SinCosRoundedFused(double x, bool cosine) {
-    long double rounded;
-    return FirstRoundsSurely(Interval(SinCosFirst<FusedProduct>(x, cosine)), &rounded) ? rounded : __builtin_nanl("");
-}
+HOPSCOTCH_FMA_TARGET long double SinCosRoundedFused(double x, bool cosine) { return RoundedOrNaN(SinCosFirst<FusedProduct>(x, cosine)); }
 
-long double SinCosRoundedSplit(double x, bool cosine) {
-    long double rounded;
-    return FirstRoundsSurely(Interval(SinCosFirst<SplitProduct>(x, cosine)), &rounded) ? rounded : __builtin_nanl("");
-}
+long double SinCosRoundedSplit(double x, bool cosine) { return RoundedOrNaN(SinCosFirst<SplitProduct>(x, cosine)); }
 #endif
 
 }  // namespace elementary
