@@ -58,6 +58,15 @@ struct SplitProduct {
     [[gnu::always_inline]] static double MulSub(double a, double b, double c) { return a - b * c; }
 };
 
+// 2^e as a double for -1022 <= e <= 1023, negated for sign 1: built from its
+// bits (one 8-byte move, exact, raises nothing).
+[[gnu::always_inline]] inline double PowerOfTwoD(int e, uint64_t sign = 0) {
+    const uint64_t bits = (sign << 63) | (static_cast<uint64_t>(e + 1023) << 52);
+    double p;
+    std::memcpy(&p, &bits, sizeof p);
+    return p;
+}
+
 // The integer nearest v (|v| < 2^51) as a double and as an integer: v +
 // 1.5 * 2^52 rounds v to an integer (ties to even) whose value sits in the
 // low bits of the sum; subtracting the shifter again is exact.

@@ -28,14 +28,6 @@ const long double kExpPairError = 0x1p-87L;
 
 namespace {
 
-// 2^e for -1022 <= e <= 1023 as a double: one 8-byte store and load.
-inline double PowerOfTwo(int e) {
-    const uint64_t bits = static_cast<uint64_t>(e + 1023) << 52;
-    double p;
-    std::memcpy(&p, &bits, sizeof p);
-    return p;
-}
-
 // Lowest x of both evaluations: there m >= -16381, so every result is normal
 // and the final scaling by 2^m exact. Tiny arguments need no case of their
 // own: with k = 0 and r = x the result rounds to 1.
@@ -81,7 +73,7 @@ constexpr long double kFastLow = -11354.0L;
     long double p = 1.0L;
     *scale = m;
     if (m >= -1022 && m <= 1023) {
-        p = PowerOfTwo(m);
+        p = PowerOfTwoD(m);
         *scale = 0;
     }
     const long double th = (static_cast<long double>(e.hi1) + e.hi2) * p;
@@ -146,7 +138,7 @@ constexpr long double kFastLow = -11354.0L;
 
 // v * 2^scale for -16381 <= scale <= 16384 and a normal result; exact.
 inline long double Scale(long double v, int scale) {
-    if (scale >= -1022 && scale <= 1023) return v * PowerOfTwo(scale);
+    if (scale >= -1022 && scale <= 1023) return v * PowerOfTwoD(scale);
     // Next to the overflow bound scale can be 16384 (with v < 1), beyond the
     // largest power of two.
     return scale > 16383 ? (v * 2.0L) * Pow2(scale - 1) : v * Pow2(scale);

@@ -10,7 +10,6 @@
 // double pairs; 2^m (|m| <= 739) is applied to T at once, exactly.
 
 #include <cstdint>
-#include <cstring>
 
 #include "solver/elementary_cpu.hpp"
 #include "solver/elementary_first.hpp"
@@ -23,14 +22,6 @@ constexpr double kInvLn2Over256 = kExpFirstReduction.invLn2Over256;
 constexpr double kC1 = kExpFirstReduction.c1;
 constexpr double kC2 = kExpFirstReduction.c2;
 constexpr double kC3 = kExpFirstReduction.c3;
-
-// 2^e as a double for -1022 <= e <= 1023.
-[[gnu::always_inline]] inline double PowerOfTwoD(int e) {
-    const uint64_t bits = static_cast<uint64_t>(e + 1023) << 52;
-    double p;
-    std::memcpy(&p, &bits, sizeof p);
-    return p;
-}
 
 template <class P>
 [[gnu::always_inline]] inline FirstEvaluation ExpFirst(double xh, double xl) {

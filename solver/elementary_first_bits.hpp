@@ -37,9 +37,7 @@ namespace elementary {
     const int biased = static_cast<int>((hiBits >> 52) & 0x7ff);
     const uint64_t m = ((hiBits & 0x000fffffffffffffu) | 0x0010000000000000u) << 11;
     // 1/u = 2^(1086 - biased), with the sign of hi folded in.
-    const uint64_t scaleBits = (sign << 63) | (static_cast<uint64_t>(1086 - biased + 1023) << 52);
-    double scale;
-    std::memcpy(&scale, &scaleBits, sizeof scale);
+    const double scale = PowerOfTwoD(1086 - biased, sign);
     int64_t nUp, nDown;
     NearestIntegerD((v.lo + v.e) * scale, &nUp);
     NearestIntegerD((v.lo - v.e) * scale, &nDown);

@@ -41,14 +41,6 @@ inline Ext Finish(const softelem::Result& r) {
 }
 
 #if defined(HOPSCOTCH_SOFT_FIRST_PATHS)
-// 2^e as a double, negated for sign 1 (-1022 <= e <= 1023).
-inline double SignedPowerOfTwo(int e, uint64_t sign) {
-    const uint64_t bits = (sign << 63) | (static_cast<uint64_t>(e + 1023) << 52);
-    double p;
-    std::memcpy(&p, &bits, sizeof p);
-    return p;
-}
-
 // The first path's result as Ext where its rounding test decides.
 inline bool Rounded(const elementary::FirstEvaluation& v, Ext* out) {
     uint64_t significand;
@@ -69,8 +61,8 @@ Ext ExtExp(Ext x) {
     if (biased - (16383u - 63u) < 72u && (x.significand >> 63) != 0) {
         const int e = static_cast<int>(biased) - 16383;
         const uint64_t sign = x.signExponent >> 15;
-        const double xh = static_cast<double>(static_cast<int64_t>(x.significand >> 11)) * SignedPowerOfTwo(e - 52, sign);
-        const double xl = static_cast<double>(static_cast<int64_t>(x.significand & 0x7ff)) * SignedPowerOfTwo(e - 63, sign);
+        const double xh = static_cast<double>(static_cast<int64_t>(x.significand >> 11)) * elementary::PowerOfTwoD(e - 52, sign);
+        const double xl = static_cast<double>(static_cast<int64_t>(x.significand & 0x7ff)) * elementary::PowerOfTwoD(e - 63, sign);
         Ext r;
         if (Rounded(elementary::gFirstPathUsesFma ? elementary::ExpFirstFused(xh, xl) : elementary::ExpFirstSplit(xh, xl), &r))
             return r;
