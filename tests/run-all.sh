@@ -10,7 +10,9 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 packages=(cmake g++ libgtest-dev libbenchmark-dev libmpfr-dev libpng-dev python3-numpy
           clang libclang-rt-14-dev valgrind g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386
-          libgif-dev gifsicle lintian mandoc groff-base dpkg-dev)
+          libgif-dev gifsicle lintian mandoc groff-base dpkg-dev
+          g++-aarch64-linux-gnu g++-riscv64-linux-gnu g++-s390x-linux-gnu qemu-user-static
+          emscripten nodejs)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -20,6 +22,32 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO dpkg --add-architecture i386
   $SUDO apt-get update -q
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+fi
+
+# Every tool the builds and tests below start, with the package that brings
+# it: a package missing from the list above stops the script here, by name,
+# instead of deep inside a build or as a test quietly skipped.
+tools=(
+  cmake:cmake ctest:cmake g++:g++ clang++:clang valgrind:valgrind
+  i686-w64-mingw32-g++-win32:g++-mingw-w64-i686 x86_64-w64-mingw32-g++-win32:g++-mingw-w64-x86-64
+  wine:wine /usr/lib/wine/wine64:wine64 wineserver:wine
+  aarch64-linux-gnu-g++:g++-aarch64-linux-gnu riscv64-linux-gnu-g++:g++-riscv64-linux-gnu
+  s390x-linux-gnu-g++:g++-s390x-linux-gnu
+  qemu-aarch64-static:qemu-user-static qemu-riscv64-static:qemu-user-static qemu-s390x-static:qemu-user-static
+  emcc:emscripten node:nodejs
+  gifsicle:gifsicle lintian:lintian mandoc:mandoc groff:groff-base
+  dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev python3:python3-numpy
+)
+absent=()
+for entry in "${tools[@]}"; do
+  tool=${entry%%:*}
+  command -v "$tool" >/dev/null 2>&1 || absent+=("$tool (Debian package ${entry#*:})")
+done
+python3 -c 'import numpy' 2>/dev/null || absent+=("python3 numpy (Debian package python3-numpy)")
+[ -e /usr/lib/i386-linux-gnu/wine ] || [ -e /usr/lib/wine/wine ] || absent+=("Wine's 32-bit part (Debian package wine32:i386)")
+if [ ${#absent[@]} -gt 0 ]; then
+  printf 'run-all.sh: not installed: %s\n' "${absent[@]}" >&2
+  exit 1
 fi
 
 # --- the software extended type: x86-64 (built with clang) and arm64 ----------
