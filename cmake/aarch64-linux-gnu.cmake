@@ -5,30 +5,9 @@
 #   cmake --build build-arm64
 #   cd <some directory> && qemu-aarch64-static <path>/build-arm64/hopscotch
 #
-# arm64 has no x87: long double is IEEE binary128 there, so the software
-# extended type does the arithmetic and the program writes the same ds.dat as
-# everywhere else. The executable is static, so that qemu-aarch64-static
-# (package qemu-user-static) runs it on an x86-64 machine without an arm64
-# C library.
+# long double is IEEE binary128 there; the software extended type computes.
 
-set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-
 set(CROSS_TRIPLET aarch64-linux-gnu)
-find_program(CROSS_CXX NAMES ${CROSS_TRIPLET}-g++ ${CROSS_TRIPLET}-g++-12 REQUIRED)
-set(CMAKE_CXX_COMPILER ${CROSS_CXX})
-
-set(CMAKE_FIND_ROOT_PATH /usr/${CROSS_TRIPLET})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-
-# Programs built here run under the emulator where the build needs to start
-# one.
-find_program(QEMU_AARCH64 NAMES qemu-aarch64-static qemu-aarch64)
-if(QEMU_AARCH64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${QEMU_AARCH64})
-endif()
+set(CROSS_QEMU qemu-aarch64)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross-common.cmake)

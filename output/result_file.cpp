@@ -5,6 +5,7 @@
 #include "app/fpu_environment.hpp"
 #include "app/process_state.hpp"
 #include "output/io_result.hpp"
+#include "output/little_endian_doubles.hpp"
 
 namespace {
 
@@ -22,6 +23,28 @@ std::uint32_t ShareModeFromDefaultFileMode() {
     const unsigned field = (DefaultFileMode >> 4) & 0x7u;
     return field < 5 ? ShareModes[field] : ShareModes[0];
 }
+
+// One platform write of `size` bytes; a failure or a short write leaves its
+// code in IoResult and gives false.
+bool WriteBlock(const ResultFile& file, const void* data, std::uint32_t size) {
+    std::uint32_t written = 0;
+    if (!platform::WriteFile(file.handle, data, size, written)) {
+        IoResult = platform::LastError();
+        return false;
+    }
+    if (written < size) {
+        IoResult = ErrorShortWrite;
+        return false;
+    }
+    return true;
+}
+
+// Where a big-endian host puts a record's doubles in the file's byte order
+// before writing them: one grid level (21 x 21 doubles), so that the
+// program's records still go out with one write each. A larger record goes
+// out in pieces of this size. Static: the run allocates nothing.
+constexpr std::uint32_t ReorderedCapacity = 21 * 21 * 8;
+alignas(8) unsigned char reordered[HostStoresDoublesLittleEndian ? 1 : ReorderedCapacity];
 
 }  // namespace
 
@@ -57,11 +80,18 @@ void WriteRecord(ResultFile& file, const void* record) {
         IoResult = ErrorFileNotOpen;
         return;
     }
-    std::uint32_t written = 0;
-    if (!platform::WriteFile(file.handle, record, file.recordSize, written)) {
-        IoResult = platform::LastError();
-    } else if (written < file.recordSize) {
-        IoResult = ErrorShortWrite;
+    if constexpr (HostStoresDoublesLittleEndian) {
+        WriteBlock(file, record, file.recordSize);
+    } else {
+        const auto* from = static_cast<const unsigned char*>(record);
+        for (std::uint32_t left = file.recordSize; left > 0;) {
+            const std::uint32_t size = left < ReorderedCapacity ? left : ReorderedCapacity;
+            CopyDoublesLittleEndian(from, reordered, size / 8);
+            std::memcpy(reordered + size / 8 * 8, from + size / 8 * 8, size % 8);  // no whole double
+            if (!WriteBlock(file, reordered, size)) return;
+            from += size;
+            left -= size;
+        }
     }
 }
 

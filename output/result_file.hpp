@@ -28,6 +28,8 @@ struct ResultFile {
 void OpenResultFile(ResultFile& file, const char* name, std::uint32_t recordSize);
 
 // Appends one record of the file's record size with a single platform write.
+// The record is a block of doubles; they go to the file least significant
+// byte first on every host.
 void WriteRecord(ResultFile& file, const void* record);
 
 // Closes a created file; standard output stays open.

@@ -50,19 +50,23 @@ if [ ${#absent[@]} -gt 0 ]; then
   exit 1
 fi
 
-# --- the software extended type: x86-64 (built with clang) and arm64 ----------
+# --- the software extended type: x86-64 (built with clang), arm64, riscv64, s390x
 # The program computed in our integer extended type instead of the x87: on
-# x86-64 with HOPSCOTCH_SOFT_EXTENDED=ON, and the arm64 cross build, which
-# runs under qemu-aarch64-static. The native build below drives their tests
-# (labels softmode and arm64).
+# x86-64 with HOPSCOTCH_SOFT_EXTENDED=ON, and the Linux cross builds, which
+# run under qemu-user (s390x is big-endian). The native build below drives
+# their tests (labels softmode, arm64, riscv64, s390x).
 cmake -S . -B build-softmode -DCMAKE_CXX_COMPILER=clang++ -DHOPSCOTCH_SOFT_EXTENDED=ON -DCMAKE_BUILD_TYPE=Release
 cmake --build build-softmode -j"$JOBS"
-cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release
-cmake --build build-arm64 -j"$JOBS"
+for machine in aarch64:arm64 riscv64:riscv64 s390x:s390x; do
+  cmake -S . -B "build-${machine#*:}" -DCMAKE_TOOLCHAIN_FILE="cmake/${machine%%:*}-linux-gnu.cmake" \
+    -DCMAKE_BUILD_TYPE=Release
+  cmake --build "build-${machine#*:}" -j"$JOBS"
+done
 
 # --- native build and tests --------------------------------------------------
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release \
-  -DHOPSCOTCH_SOFT_BUILD_DIR="$PWD/build-softmode" -DHOPSCOTCH_ARM64_BUILD_DIR="$PWD/build-arm64"
+  -DHOPSCOTCH_SOFT_BUILD_DIR="$PWD/build-softmode" -DHOPSCOTCH_ARM64_BUILD_DIR="$PWD/build-arm64" \
+  -DHOPSCOTCH_RISCV64_BUILD_DIR="$PWD/build-riscv64" -DHOPSCOTCH_S390X_BUILD_DIR="$PWD/build-s390x"
 cmake --build build-test -j"$JOBS"
 ctest --test-dir build-test --output-on-failure -j"$JOBS"
 

@@ -1,5 +1,4 @@
-// Conversion of processor faults into run-time errors on POSIX systems (x86
-// and arm64 Linux).
+// Conversion of processor faults into run-time errors on POSIX systems.
 //
 // SIGFPE, SIGSEGV, SIGBUS and SIGILL are caught on an alternate stack, so a
 // stack overflow is caught as well. The handler names the fault by its
@@ -12,11 +11,15 @@
 // the processor traps only at the next waiting floating-point instruction,
 // which may be far from the one that failed (in another function, after a
 // return); the x87 unit keeps the address of the failing instruction itself,
-// and the place is that one. On arm64 every fault is precise: the place is
-// the program counter. (Floating-point faults of the computation do not
-// arrive as signals there: the software extended type traps by itself.)
+// and the place is that one. On arm64 and riscv64 every fault is precise: the
+// place is the program counter. (Floating-point faults of the computation do
+// not arrive as signals there: the software extended type traps by itself.)
+// On any other machine the handler reads no registers and takes what the
+// signal itself says: the faulting instruction's address for SIGILL and
+// SIGFPE, the faulting memory address for SIGSEGV and SIGBUS.
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <ucontext.h>
 
 #include <cstddef>
@@ -44,6 +47,10 @@ TrapCallback installedHandler = nullptr;
 // handler; a SIGSEGV between the stack pointer and here is a stack overflow.
 std::uintptr_t stackTop = 0;
 
+// How far the stack may grow below stackTop, from its size limit; used where
+// the stack pointer of the interrupted code is not read.
+std::uintptr_t stackReach = 0;
+
 // How far below the stack pointer a fault still counts as the stack's: a
 // push, a call, the red zone, a probe of a large frame.
 constexpr std::uintptr_t StackSlack = std::uintptr_t{64} * 1024;
@@ -56,7 +63,7 @@ struct Interrupted {
     std::uintptr_t x87Instruction = 0;  // last x87 instruction, 0 if not known
 };
 
-Interrupted ReadContext(const void* context) {
+Interrupted ReadContext(const void* context, const siginfo_t* info) {
     Interrupted r;
     const auto* uc = static_cast<const ucontext_t*>(context);
 #if defined(__x86_64__)
@@ -72,11 +79,26 @@ Interrupted ReadContext(const void* context) {
 #elif defined(__aarch64__)
     r.pc = static_cast<std::uintptr_t>(uc->uc_mcontext.pc);
     r.sp = static_cast<std::uintptr_t>(uc->uc_mcontext.sp);
+#elif defined(__riscv) && __riscv_xlen == 64
+    r.pc = static_cast<std::uintptr_t>(uc->uc_mcontext.__gregs[REG_PC]);
+    r.sp = static_cast<std::uintptr_t>(uc->uc_mcontext.__gregs[REG_SP]);
 #else
-#error "the trap handler reads the registers of x86 and arm64 only"
+    // A machine whose registers we do not read: the signal's own address,
+    // and no stack pointer (see OnFault).
+    (void)uc;
+    r.pc = reinterpret_cast<std::uintptr_t>(info->si_addr);
 #endif
+    (void)info;
     return r;
 }
+
+// Whether the interrupted code's registers are read on this machine.
+constexpr bool RegistersKnown =
+#if defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) || (defined(__riscv) && __riscv_xlen == 64)
+    true;
+#else
+    false;
+#endif
 
 #if defined(__i386__) || defined(__x86_64__)
 bool IsPrefix(unsigned char byte) {
@@ -107,7 +129,7 @@ bool IsPrivilegedInstruction(const unsigned char* p) {
            op2 == 0x32;
 }
 #else
-// arm64 reports a privileged instruction as SIGILL with its own si_code.
+// Elsewhere a privileged instruction arrives as SIGILL with its own si_code.
 bool IsPrivilegedInstruction(const unsigned char*) { return false; }
 #endif
 
@@ -116,14 +138,17 @@ void RestoreActions() {
 }
 
 void OnFault(int signal, siginfo_t* info, void* context) {
-    const Interrupted at = ReadContext(context);
+    const Interrupted at = ReadContext(context, info);
     const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
 
     posix::FaultFacts facts{signal, info->si_code, at.trapNumber, false, false};
     if (signal == SIGSEGV) {
         // Nothing between the stack pointer and the top of the stack can
         // fault but for an overflow: the stack pointer has left the mapping.
-        facts.stackOverflow = stackTop != 0 && address < stackTop && address + StackSlack >= at.sp;
+        // Without the stack pointer, the stack's whole reach under its size
+        // limit stands in for it.
+        const std::uintptr_t lowestStack = RegistersKnown ? at.sp : stackTop - stackReach;
+        facts.stackOverflow = stackTop != 0 && address < stackTop && address + StackSlack >= lowestStack;
         // A general-protection fault comes without an address; the
         // instruction itself says whether it was a privileged one.
         facts.privileged = info->si_code == SI_KERNEL && at.trapNumber == posix::TrapGeneralProtection &&
@@ -154,6 +179,16 @@ void InstallTrapHandler(TrapCallback handler) {
     }
     installedHandler = handler;
     stackTop = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    if (!RegistersKnown) {
+        // An unlimited stack still ends somewhere: a quarter of the address
+        // space below its top is taken as its reach.
+        rlimit limit{};
+        const std::uintptr_t cap = stackTop / 4;
+        stackReach = ::getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+                             limit.rlim_cur < cap
+                         ? static_cast<std::uintptr_t>(limit.rlim_cur)
+                         : cap;
+    }
 
     stack_t stack{};
     stack.ss_sp = alternateStack;

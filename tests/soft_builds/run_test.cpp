@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/child_process.hpp"
 
@@ -100,6 +101,46 @@ TEST(SoftBuildRun, FileSizeLimitEndsWithAShortWrite) {
     const std::string file = ReadFileBytes(dir / "ds.dat");
     ASSERT_EQ(file.size(), 5000u);
     EXPECT_TRUE(file == complete.substr(0, 5000));
+}
+
+// A cross build's own dsview, run by the emulator: it accepts the file its
+// program wrote and finds it identical to the canonical file of this
+// machine's program, byte for byte, whatever the target's byte order.
+TEST(SoftBuildDsview, ChecksAndComparesTheFileItsProgramWrote) {
+    const std::string dsview = TARGET_DSVIEW;
+    if (dsview.empty()) GTEST_SKIP() << "this build has no dsview of its own";
+    TempDir dir;
+    ASSERT_EQ(RunTarget(dir.path()).exitCode, 0);
+    TempDir native;
+    ChildOptions options;
+    options.workingDirectory = native.path();
+    ASSERT_EQ(testsupport::RunProgram(NATIVE_PROGRAM, {}, options).exitCode, 0);
+
+    const auto runDsview = [&](std::vector<std::string> arguments) {
+        const std::string launcher = PROGRAM_LAUNCHER;
+        if (launcher.empty()) return testsupport::RunProgram(dsview, arguments);
+        arguments.insert(arguments.begin(), dsview);
+        return testsupport::RunProgram(launcher, arguments);
+    };
+    const ChildResult check = runDsview({"check", (native / "ds.dat").string()});
+    EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+    const ChildResult compare = runDsview({"compare", (dir / "ds.dat").string(), (native / "ds.dat").string()});
+    EXPECT_EQ(compare.exitCode, 0) << compare.out << compare.err;
+    EXPECT_NE(compare.out.find("identical"), std::string::npos) << compare.out;
+
+    // A file with one value changed is told apart, at that value.
+    std::string bytes = ReadFileBytes(native / "ds.dat");
+    bytes[3528 * 7 + 8 * 30] ^= 1;  // record 7, node (1,9): its lowest bit
+    {
+        std::FILE* f = std::fopen((dir / "changed.dat").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+        std::fclose(f);
+    }
+    const ChildResult differ = runDsview({"compare", (dir / "ds.dat").string(), (dir / "changed.dat").string()});
+    EXPECT_EQ(differ.exitCode, 1) << differ.out << differ.err;
+    EXPECT_NE(differ.out.find("record 7 (level 414) node (1,9)"), std::string::npos) << differ.out;
+    EXPECT_NE(differ.out.find("1 ulp"), std::string::npos) << differ.out;
 }
 
 }  // namespace

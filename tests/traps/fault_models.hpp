@@ -107,6 +107,12 @@ FAULT_SITE inline double IllegalInstructionSite() {
     asm volatile("ud2" ::: "memory");
 #elif defined(__aarch64__)
     asm volatile("udf #0" ::: "memory");
+#elif defined(__riscv)
+    asm volatile("unimp" ::: "memory");
+#elif defined(__s390x__)
+    asm volatile(".hword 0" ::: "memory");  // opcode 0: no instruction
+#else
+    __builtin_trap();
 #endif
     return 0.0;
 }

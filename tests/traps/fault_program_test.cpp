@@ -35,6 +35,12 @@ void PrintTo(const Expectation& expected, std::ostream* out) { *out << expected.
 #define TARGET_X86 0
 #endif
 #endif
+// Whether the place of a memory fault (access violation, stack overflow) is
+// the faulting instruction: so wherever the trap handler reads the machine's
+// registers; elsewhere the signal names only the data address.
+#ifndef TARGET_MEMORY_FAULT_PLACES
+#define TARGET_MEMORY_FAULT_PLACES 1
+#endif
 #ifndef PROGRAM_LAUNCHER
 #define PROGRAM_LAUNCHER ""
 #endif
@@ -145,8 +151,11 @@ long long PlaceOf(const std::string& out) {
 
 std::vector<Expectation> WithSite() {
     std::vector<Expectation> list;
-    for (const auto& expected : Applicable())
-        if (expected.siteName != nullptr) list.push_back(expected);
+    for (const auto& expected : Applicable()) {
+        const std::string kind = expected.kind;
+        const bool memoryFault = kind == "AccessViolation" || kind == "StackOverflow";
+        if (expected.siteName != nullptr && (TARGET_MEMORY_FAULT_PLACES || !memoryFault)) list.push_back(expected);
+    }
     return list;
 }
 

@@ -12,9 +12,20 @@ namespace {
 
 using namespace dsview;
 
-const Command* const Commands[] = {&InfoCommand, &CheckCommand, &ErrorCommand,
-                                   &ExportCommand, &PlotCommand, &HistoryCommand,
-                                   &AnimateCommand, &CompareCommand};
+// A dsview built without libpng and giflib (the cross builds for other
+// machines) has every command but the two that draw pictures.
+#ifndef DSVIEW_PICTURES
+#define DSVIEW_PICTURES 1
+#endif
+
+const Command* const Commands[] = {&InfoCommand, &CheckCommand, &ErrorCommand, &ExportCommand,
+#if DSVIEW_PICTURES
+                                   &PlotCommand, &AnimateCommand,
+#endif
+                                   &HistoryCommand, &CompareCommand};
+
+// The picture commands a build without them still names.
+const char* const PictureCommands[] = {"plot", "animate"};
 
 void GeneralHelp(std::ostream& out) {
     out << "usage: dsview COMMAND FILE [options]\n"
@@ -50,6 +61,9 @@ int Run(int argc, char** argv) {
     }
     for (const Command* c : Commands)
         if (name == c->name) return c->run(Arguments(argv + 2, argv + argc), std::cout);
+    for (const char* picture : PictureCommands)
+        if (name == picture)
+            throw UsageError("command '" + name + "' is not in this dsview: it was built without libpng and giflib");
     throw UsageError("unknown command '" + name + "' (see 'dsview --help')");
 }
 

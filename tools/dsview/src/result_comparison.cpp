@@ -23,12 +23,6 @@ std::int64_t OrderedKey(double v) {
     return (bits >> 63) != 0 ? -magnitude : magnitude;
 }
 
-double ValueFromBytes(const unsigned char* p) {
-    std::uint64_t bits = 0;
-    for (int b = 7; b >= 0; --b) bits = (bits << 8) | p[b];
-    return std::bit_cast<double>(bits);
-}
-
 }  // namespace
 
 std::uint64_t UlpDistance(double a, double b) {
@@ -56,7 +50,7 @@ std::uint64_t ValueCount(const ResultContents& c) {
 double ValueAt(const ResultContents& c, std::uint64_t k) {
     const ValuePosition p = PositionOfValue(k);
     if (static_cast<std::size_t>(p.record) < c.records.size()) return c.records[p.record].cell[p.i][p.j];
-    return ValueFromBytes(c.partialRecord.data() + (k % ValuesPerRecord) * sizeof(double));
+    return LittleEndianDouble(c.partialRecord.data() + (k % ValuesPerRecord) * sizeof(double));
 }
 
 void RequireComparable(const ResultContents& c) {

@@ -8,15 +8,11 @@
 
 namespace dsview {
 
-namespace {
-
 double LittleEndianDouble(const unsigned char* p) {
     std::uint64_t bits = 0;
     for (int b = 7; b >= 0; --b) bits = (bits << 8) | p[b];
     return std::bit_cast<double>(bits);
 }
-
-}  // namespace
 
 std::uint64_t BytesToDecode(std::uint64_t sizeBytes) {
     return std::min<std::uint64_t>(sizeBytes, std::uint64_t{RecordCount} * RecordSize);

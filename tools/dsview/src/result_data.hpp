@@ -32,6 +32,10 @@ struct ResultContents {
 // than a complete run).
 ResultContents DecodeResultBytes(std::string name, std::span<const unsigned char> bytes, std::uint64_t sizeBytes);
 
+// The double stored at `p` in the file's byte order (least significant byte
+// first), on any host.
+double LittleEndianDouble(const unsigned char* p);
+
 // The number of bytes worth reading from a file of `sizeBytes` bytes.
 std::uint64_t BytesToDecode(std::uint64_t sizeBytes);
 
