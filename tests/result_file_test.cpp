@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -10,6 +11,7 @@
 
 #include "app/process_state.hpp"
 #include "output/io_result.hpp"
+#include "output/little_endian_doubles.hpp"
 #include "output/result_file.hpp"
 #include "tests/support/child_process.hpp"
 
@@ -151,6 +153,34 @@ TEST(ResultFile, NameOfTheFullCapacityIsStoredWholeAndALongerOneIsRefused) {
     EXPECT_EQ(IoResultAfter([&] { OpenResultFile(file, (dir.path() / longer).c_str(), 3528); }), 206);
     EXPECT_FALSE(file.open);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / longer));
+}
+
+// The file's byte order, whatever the host's: each double least significant
+// byte first. (A big-endian host writes every record through this copy; a
+// little-endian one writes the grid's own bytes, which are the same.)
+TEST(ResultFile, DoublesGoOutLeastSignificantByteFirst) {
+    struct Case {
+        double value;
+        unsigned char bytes[8];
+    };
+    const Case cases[] = {
+        {1.0, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F}},
+        {-2.5, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0xC0}},
+        {0x1.0123456789abcp+1, {0xBC, 0x9A, 0x78, 0x56, 0x34, 0x12, 0x00, 0x40}},
+        {4.9406564584124654e-324, {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    };
+    double values[4];
+    unsigned char expected[sizeof values];
+    for (std::size_t n = 0; n < 4; ++n) {
+        values[n] = cases[n].value;
+        std::memcpy(expected + 8 * n, cases[n].bytes, 8);
+    }
+    unsigned char out[sizeof values + 1];
+    out[sizeof values] = 0xEE;  // one byte beyond: left alone
+    CopyDoublesLittleEndian(values, out, 4);
+    EXPECT_EQ(std::memcmp(out, expected, sizeof expected), 0);
+    EXPECT_EQ(out[sizeof values], 0xEE);
+    if constexpr (HostStoresDoublesLittleEndian) EXPECT_EQ(std::memcmp(values, expected, sizeof expected), 0);
 }
 
 }  // namespace

@@ -36,15 +36,15 @@ tools=(
   qemu-aarch64-static:qemu-user-static qemu-riscv64-static:qemu-user-static qemu-s390x-static:qemu-user-static
   emcc:emscripten node:nodejs
   gifsicle:gifsicle lintian:lintian mandoc:mandoc groff:groff-base
-  dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev python3:python3-numpy
+  dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev
 )
 absent=()
 for entry in "${tools[@]}"; do
   tool=${entry%%:*}
   command -v "$tool" >/dev/null 2>&1 || absent+=("$tool (Debian package ${entry#*:})")
 done
-python3 -c 'import numpy' 2>/dev/null || absent+=("python3 numpy (Debian package python3-numpy)")
-[ -e /usr/lib/i386-linux-gnu/wine ] || [ -e /usr/lib/wine/wine ] || absent+=("Wine's 32-bit part (Debian package wine32:i386)")
+/usr/bin/python3 -c 'import numpy' 2>/dev/null || absent+=("Debian's python3 with numpy (Debian package python3-numpy)")
+[ -e /usr/lib/wine/wine ] || absent+=("Wine's 32-bit part (Debian package wine32:i386)")
 if [ ${#absent[@]} -gt 0 ]; then
   printf 'run-all.sh: not installed: %s\n' "${absent[@]}" >&2
   exit 1
