@@ -180,7 +180,9 @@ TEST(ResultFile, DoublesGoOutLeastSignificantByteFirst) {
     CopyDoublesLittleEndian(values, out, 4);
     EXPECT_EQ(std::memcmp(out, expected, sizeof expected), 0);
     EXPECT_EQ(out[sizeof values], 0xEE);
-    if constexpr (HostStoresDoublesLittleEndian) EXPECT_EQ(std::memcmp(values, expected, sizeof expected), 0);
+    if constexpr (HostStoresDoublesLittleEndian) {
+        EXPECT_EQ(std::memcmp(values, expected, sizeof expected), 0);
+    }
 }
 
 }  // namespace
