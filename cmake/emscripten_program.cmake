@@ -18,9 +18,16 @@
 #   and a return address would then name the wrong function.
 # - --profiling-funcs: the function names stay in the .wasm file, for
 #   stack traces and llvm-objdump.
+# - --stack-first: the stack lies below the program's data and grows towards
+#   address 0, so that an overflow traps at once instead of overwriting the
+#   data.
+# - runtime_traps.js: a trap of the WebAssembly engine ends the run with the
+#   report and code of the same fault elsewhere (platform/wasm/traps.cpp).
+set(HOPSCOTCH_WASM_RUNTIME_TRAPS ${PROJECT_SOURCE_DIR}/platform/wasm/runtime_traps.js)
 set(HOPSCOTCH_WASM_LINK_OPTIONS
-  -O1 --profiling-funcs
-  -sENVIRONMENT=node -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 -sUSE_OFFSET_CONVERTER=1)
+  -O1 --profiling-funcs -Wl,--stack-first
+  -sENVIRONMENT=node -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 -sUSE_OFFSET_CONVERTER=1
+  "SHELL:--pre-js ${HOPSCOTCH_WASM_RUNTIME_TRAPS}")
 
 # Node.js runs the programs: the build's own tests (if any) through
 # CMAKE_CROSSCOMPILING_EMULATOR, the user and the test drivers through a
