@@ -44,6 +44,15 @@ void PrintTo(const Expectation& expected, std::ostream* out) { *out << expected.
 #ifndef PROGRAM_LAUNCHER
 #define PROGRAM_LAUNCHER ""
 #endif
+// Models whose fault the target cannot raise at all, each with the reason,
+// as "Kind: reason|Kind: reason": their tests are reported as skipped.
+#ifndef TARGET_SKIPPED_FAULTS
+#define TARGET_SKIPPED_FAULTS ""
+#endif
+// The disassembler that lists the functions of a WebAssembly program.
+#ifndef WASM_OBJDUMP
+#define WASM_OBJDUMP "llvm-objdump"
+#endif
 
 namespace {
 
@@ -64,6 +73,14 @@ testsupport::ChildResult RunTargetProgram(const std::filesystem::path& program, 
     return RunProgram(launcher, {program.string()}, options);
 }
 
+// Why the target cannot raise the model's fault; empty when it can.
+std::string SkipReason(const std::string& kind) {
+    std::istringstream entries(TARGET_SKIPPED_FAULTS);
+    for (std::string entry; std::getline(entries, entry, '|');)
+        if (entry.rfind(kind + ": ", 0) == 0) return entry.substr(kind.size() + 2);
+    return "";
+}
+
 // The models whose faults the target can raise.
 std::vector<Expectation> Applicable() {
     std::vector<Expectation> list;
@@ -80,8 +97,51 @@ struct Function {
     std::uint64_t size = 0;
 };
 
+// The functions of a WebAssembly program (the launcher `program` beside
+// program.wasm), numbered as its places: byte offsets in the .wasm file.
+// llvm-objdump numbers them from the start of the code section's contents,
+// which the section headers give.
+std::vector<Function> WasmFunctionsOf(const std::filesystem::path& module) {
+    const std::string bytes = ReadFileBytes(module);
+    std::size_t at = 8;  // magic number and version
+    const auto leb = [&] {
+        std::uint64_t value = 0;
+        for (int shift = 0; at < bytes.size(); shift += 7) {
+            const auto byte = static_cast<unsigned char>(bytes[at++]);
+            value |= std::uint64_t{byte & 0x7Fu} << shift;
+            if ((byte & 0x80) == 0) break;
+        }
+        return value;
+    };
+    std::uint64_t codeStart = 0, codeEnd = 0;
+    while (at < bytes.size() && codeStart == 0) {
+        const auto id = static_cast<unsigned char>(bytes[at++]);
+        const std::uint64_t size = leb();
+        if (id == 10) codeStart = at, codeEnd = at + size;
+        at += size;
+    }
+    std::vector<Function> functions;
+    if (codeStart == 0) return functions;
+
+    // "0000ab51 <faults::OverflowSite(SoftExtended)>:" starts a function.
+    const auto listing = RunProgram(WASM_OBJDUMP, {"-d", "--no-show-raw-insn", module.string()});
+    std::istringstream lines(listing.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() < 13 || line[8] != ' ' || line[9] != '<' || line.substr(line.size() - 2) != ">:") continue;
+        Function f;
+        f.start = codeStart + std::stoull(line.substr(0, 8), nullptr, 16);
+        f.name = line.substr(10, line.size() - 12);
+        if (!functions.empty()) functions.back().size = f.start - functions.back().start;
+        functions.push_back(f);
+    }
+    if (!functions.empty()) functions.back().size = codeEnd - functions.back().start;
+    return functions;
+}
+
 // The sized functions of a program, from its symbol table.
 std::vector<Function> FunctionsOf(const std::filesystem::path& program) {
+    const std::filesystem::path module = program.string() + ".wasm";
+    if (std::filesystem::exists(module)) return WasmFunctionsOf(module);
     const auto listing = RunProgram(NM_PROGRAM, {"-C", "-S", "--defined-only", program.string()});
     std::vector<Function> functions;
     std::uint64_t imageStart = 0;
@@ -166,6 +226,7 @@ class FaultSite : public ::testing::TestWithParam<Expectation> {};
 
 TEST_P(FaultProgram, EndsWithItsCodeAndKeepsTheRecordsWrittenBefore) {
     const Expectation& expected = GetParam();
+    if (const std::string reason = SkipReason(expected.kind); !reason.empty()) GTEST_SKIP() << reason;
     const Outcome run = RunFaultProgram(expected.kind);
     const auto& result = run.result;
 
@@ -197,6 +258,7 @@ TEST_P(FaultProgram, EndsWithItsCodeAndKeepsTheRecordsWrittenBefore) {
 // return, in its caller).
 TEST_P(FaultSite, PlaceLiesInTheFaultingFunction) {
     const Expectation& expected = GetParam();
+    if (const std::string reason = SkipReason(expected.kind); !reason.empty()) GTEST_SKIP() << reason;
     const Outcome run = RunFaultProgram(expected.kind);
     const long long place = PlaceOf(run.result.out);
     ASSERT_GT(place, 0) << run.result.out;
