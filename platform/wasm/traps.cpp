@@ -65,9 +65,14 @@ std::uint8_t TrapCode(int kind, std::uintptr_t stackPointer) {
     }
 }
 
+}  // namespace
+
+}  // namespace platform
+
+// Tells runtime_traps.js where the handler's stack begins (0: disarmed).
 EM_JS(void, ArmRuntimeTraps, (std::uintptr_t stackPointer), { Module['hopscotchTrapStack'] = stackPointer; });
 
-}  // namespace
+namespace platform {
 
 void InstallTrapHandler(TrapCallback handler) {
     installedHandler = handler;
@@ -83,12 +88,14 @@ void RemoveTrapHandler() {
 }  // namespace platform
 
 // Called by runtime_traps.js: `kind` names the trap, `place` is the byte
-// offset of the trapping instruction in the .wasm file, `stackPointer` where
+// offset of the trapping instruction in the .wasm file (0: not known),
+// `stackPointer` where
 // the run's stack stood. Does not return while a handler is installed.
 extern "C" EMSCRIPTEN_KEEPALIVE void hopscotch_runtime_trap(int kind, std::uint32_t place,
                                                             std::uintptr_t stackPointer) {
     using namespace platform;
     const TrapCallback handler = installedHandler;
     if (handler == nullptr) return;
-    handler(TrapCode(kind, stackPointer), place != 0 ? place : 1);
+    const std::uint32_t offset = place != 0 ? ImageOffset(reinterpret_cast<const void*>(std::uintptr_t{place})) : 0;
+    handler(TrapCode(kind, stackPointer), offset != 0 ? offset : 1);
 }

@@ -97,44 +97,23 @@ struct Function {
     std::uint64_t size = 0;
 };
 
-// The functions of a WebAssembly program (the launcher `program` beside
-// program.wasm), numbered as its places: byte offsets in the .wasm file.
-// llvm-objdump numbers them from the start of the code section's contents,
-// which the section headers give.
+// The functions of a WebAssembly program (program.wasm beside the launcher
+// `program`), numbered as its places: offsets from the start of the code
+// section, as llvm-objdump numbers them. Each runs to the next.
 std::vector<Function> WasmFunctionsOf(const std::filesystem::path& module) {
-    const std::string bytes = ReadFileBytes(module);
-    std::size_t at = 8;  // magic number and version
-    const auto leb = [&] {
-        std::uint64_t value = 0;
-        for (int shift = 0; at < bytes.size(); shift += 7) {
-            const auto byte = static_cast<unsigned char>(bytes[at++]);
-            value |= std::uint64_t{byte & 0x7Fu} << shift;
-            if ((byte & 0x80) == 0) break;
-        }
-        return value;
-    };
-    std::uint64_t codeStart = 0, codeEnd = 0;
-    while (at < bytes.size() && codeStart == 0) {
-        const auto id = static_cast<unsigned char>(bytes[at++]);
-        const std::uint64_t size = leb();
-        if (id == 10) codeStart = at, codeEnd = at + size;
-        at += size;
-    }
-    std::vector<Function> functions;
-    if (codeStart == 0) return functions;
-
     // "0000ab51 <faults::OverflowSite(SoftExtended)>:" starts a function.
     const auto listing = RunProgram(WASM_OBJDUMP, {"-d", "--no-show-raw-insn", module.string()});
+    std::vector<Function> functions;
     std::istringstream lines(listing.out);
     for (std::string line; std::getline(lines, line);) {
         if (line.size() < 13 || line[8] != ' ' || line[9] != '<' || line.substr(line.size() - 2) != ">:") continue;
         Function f;
-        f.start = codeStart + std::stoull(line.substr(0, 8), nullptr, 16);
+        f.start = std::stoull(line.substr(0, 8), nullptr, 16);
         f.name = line.substr(10, line.size() - 12);
         if (!functions.empty()) functions.back().size = f.start - functions.back().start;
         functions.push_back(f);
     }
-    if (!functions.empty()) functions.back().size = codeEnd - functions.back().start;
+    if (!functions.empty()) functions.back().size = std::filesystem::file_size(module);
     return functions;
 }
 
