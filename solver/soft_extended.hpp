@@ -51,6 +51,18 @@ struct SoftExtended;
 
 namespace softfp::detail {
 
+// The bits of a double and back, also in constant evaluation: std::bit_cast
+// where the library has it, else the compiler's builtin that std::bit_cast is
+// made of (emscripten's libc++ of clang 14 lacks it). The same bits either way.
+template <class To, class From>
+SOFTFP_INLINE constexpr To BitCast(const From& from) {
+#if defined(__cpp_lib_bit_cast)
+    return std::bit_cast<To>(from);
+#else
+    return __builtin_bit_cast(To, from);
+#endif
+}
+
 // The out-of-line paths: any operands, flags recorded, traps taken. The
 // result goes through a pointer into the caller's frame, so that a call in
 // tail position cannot become a jump and its return address stays in the
@@ -256,7 +268,7 @@ SOFTFP_INLINE constexpr bool KeyLess(U128 a, U128 b) { return a.hi < b.hi || (a.
 }  // namespace softfp::detail
 
 SOFTFP_INLINE constexpr SoftExtended::SoftExtended(double d) {
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(d);
+    const std::uint64_t bits = softfp::detail::BitCast<std::uint64_t>(d);
     if (std::is_constant_evaluated()) {
         const SoftExtended r = softfp::detail::ConstantResult(softfp::detail::FromDouble(bits));
         significand = r.significand;
@@ -296,11 +308,11 @@ SOFTFP_INLINE SoftExtended::operator double() const {
         // A carry out of m moves the exponent up.
         const std::uint64_t bits = (static_cast<std::uint64_t>(de - 1) << 52) + m;
         if (SOFTFP_LIKELY(bits < 0x7ff0000000000000u))
-            return std::bit_cast<double>(bits | (static_cast<std::uint64_t>(signExponent >> 15) << 63));
+            return softfp::detail::BitCast<double>(bits | (static_cast<std::uint64_t>(signExponent >> 15) << 63));
     }
     std::uint64_t bits;
     softfp::detail::ToDoubleSlow(*this, &bits);
-    return std::bit_cast<double>(bits);
+    return softfp::detail::BitCast<double>(bits);
 }
 
 SOFTFP_INLINE SoftExtended::operator std::int64_t() const {

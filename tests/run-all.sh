@@ -62,11 +62,14 @@ for machine in aarch64:arm64 riscv64:riscv64 s390x:s390x; do
     -DCMAKE_BUILD_TYPE=Release
   cmake --build "build-${machine#*:}" -j"$JOBS"
 done
+cmake -S . -B build-wasm -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake -DCMAKE_BUILD_TYPE=Release
+cmake --build build-wasm -j"$JOBS"
 
 # --- native build and tests --------------------------------------------------
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release \
   -DHOPSCOTCH_SOFT_BUILD_DIR="$PWD/build-softmode" -DHOPSCOTCH_ARM64_BUILD_DIR="$PWD/build-arm64" \
-  -DHOPSCOTCH_RISCV64_BUILD_DIR="$PWD/build-riscv64" -DHOPSCOTCH_S390X_BUILD_DIR="$PWD/build-s390x"
+  -DHOPSCOTCH_RISCV64_BUILD_DIR="$PWD/build-riscv64" -DHOPSCOTCH_S390X_BUILD_DIR="$PWD/build-s390x" \
+  -DHOPSCOTCH_WASM_BUILD_DIR="$PWD/build-wasm"
 cmake --build build-test -j"$JOBS"
 ctest --test-dir build-test --output-on-failure -j"$JOBS"
 

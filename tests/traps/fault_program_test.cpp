@@ -44,6 +44,15 @@ void PrintTo(const Expectation& expected, std::ostream* out) { *out << expected.
 #ifndef PROGRAM_LAUNCHER
 #define PROGRAM_LAUNCHER ""
 #endif
+// Models whose fault the target cannot raise at all, each with the reason,
+// as "Kind: reason|Kind: reason": their tests are reported as skipped.
+#ifndef TARGET_SKIPPED_FAULTS
+#define TARGET_SKIPPED_FAULTS ""
+#endif
+// The disassembler that lists the functions of a WebAssembly program.
+#ifndef WASM_OBJDUMP
+#define WASM_OBJDUMP "llvm-objdump"
+#endif
 
 namespace {
 
@@ -64,6 +73,14 @@ testsupport::ChildResult RunTargetProgram(const std::filesystem::path& program, 
     return RunProgram(launcher, {program.string()}, options);
 }
 
+// Why the target cannot raise the model's fault; empty when it can.
+std::string SkipReason(const std::string& kind) {
+    std::istringstream entries(TARGET_SKIPPED_FAULTS);
+    for (std::string entry; std::getline(entries, entry, '|');)
+        if (entry.rfind(kind + ": ", 0) == 0) return entry.substr(kind.size() + 2);
+    return "";
+}
+
 // The models whose faults the target can raise.
 std::vector<Expectation> Applicable() {
     std::vector<Expectation> list;
@@ -80,8 +97,30 @@ struct Function {
     std::uint64_t size = 0;
 };
 
+// The functions of a WebAssembly program (program.wasm beside the launcher
+// `program`), numbered as its places: offsets from the start of the code
+// section, as llvm-objdump numbers them. Each runs to the next.
+std::vector<Function> WasmFunctionsOf(const std::filesystem::path& module) {
+    // "0000ab51 <faults::OverflowSite(SoftExtended)>:" starts a function.
+    const auto listing = RunProgram(WASM_OBJDUMP, {"-d", "--no-show-raw-insn", module.string()});
+    std::vector<Function> functions;
+    std::istringstream lines(listing.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() < 13 || line[8] != ' ' || line[9] != '<' || line.substr(line.size() - 2) != ">:") continue;
+        Function f;
+        f.start = std::stoull(line.substr(0, 8), nullptr, 16);
+        f.name = line.substr(10, line.size() - 12);
+        if (!functions.empty()) functions.back().size = f.start - functions.back().start;
+        functions.push_back(f);
+    }
+    if (!functions.empty()) functions.back().size = std::filesystem::file_size(module);
+    return functions;
+}
+
 // The sized functions of a program, from its symbol table.
 std::vector<Function> FunctionsOf(const std::filesystem::path& program) {
+    const std::filesystem::path module = program.string() + ".wasm";
+    if (std::filesystem::exists(module)) return WasmFunctionsOf(module);
     const auto listing = RunProgram(NM_PROGRAM, {"-C", "-S", "--defined-only", program.string()});
     std::vector<Function> functions;
     std::uint64_t imageStart = 0;
@@ -166,6 +205,7 @@ class FaultSite : public ::testing::TestWithParam<Expectation> {};
 
 TEST_P(FaultProgram, EndsWithItsCodeAndKeepsTheRecordsWrittenBefore) {
     const Expectation& expected = GetParam();
+    if (const std::string reason = SkipReason(expected.kind); !reason.empty()) GTEST_SKIP() << reason;
     const Outcome run = RunFaultProgram(expected.kind);
     const auto& result = run.result;
 
@@ -197,6 +237,7 @@ TEST_P(FaultProgram, EndsWithItsCodeAndKeepsTheRecordsWrittenBefore) {
 // return, in its caller).
 TEST_P(FaultSite, PlaceLiesInTheFaultingFunction) {
     const Expectation& expected = GetParam();
+    if (const std::string reason = SkipReason(expected.kind); !reason.empty()) GTEST_SKIP() << reason;
     const Outcome run = RunFaultProgram(expected.kind);
     const long long place = PlaceOf(run.result.out);
     ASSERT_GT(place, 0) << run.result.out;
