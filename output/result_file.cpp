@@ -44,7 +44,7 @@ bool WriteBlock(const ResultFile& file, const void* data, std::uint32_t size) {
 // program's records still go out with one write each. A larger record goes
 // out in pieces of this size. Static: the run allocates nothing.
 constexpr std::uint32_t ReorderedCapacity = 21 * 21 * 8;
-alignas(8) unsigned char reordered[HostStoresDoublesLittleEndian ? 1 : ReorderedCapacity];
+[[maybe_unused]] alignas(8) unsigned char reordered[HostStoresDoublesLittleEndian ? 1 : ReorderedCapacity];
 
 }  // namespace
 
