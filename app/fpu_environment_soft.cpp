@@ -8,7 +8,7 @@
 
 #include "app/trap_handler.hpp"
 #include "platform/platform.hpp"
-#include "solver/soft_float_exceptions.hpp"
+#include "extended/soft_extended_flags.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "solver/soft_extended.hpp"
+#include "extended/soft_extended.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // with an extended result. Sine and cosine take radians; an argument of
 // magnitude 2^63 or more gives 0.0 for both.
 
-#include "solver/extended.hpp"
+#include "extended/extended.hpp"
 
 #if defined(HOPSCOTCH_SOFT_EXTENDED)
 Ext ExtExp(Ext x);

@@ -8,7 +8,7 @@
 // formulas can be evaluated with another implementation of exp/sin/cos.
 
 #include "solver/elementary.hpp"
-#include "solver/extended.hpp"
+#include "extended/extended.hpp"
 
 struct ExtElementary {
     static Ext Exp(Ext x) { return ExtExp(x); }

@@ -11,7 +11,7 @@
 
 #include "solver/elementary.hpp"
 #include "solver/soft_elementary.hpp"
-#include "solver/soft_float_exceptions.hpp"
+#include "extended/soft_extended_flags.hpp"
 
 #if defined(__GNUC__)
 #include <cstdint>

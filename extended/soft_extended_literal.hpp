@@ -14,8 +14,8 @@
 
 #include <cstdint>
 
-#include "solver/soft_extended_core.hpp"
-#include "solver/soft_wide_int.hpp"
+#include "extended/soft_extended_core.hpp"
+#include "extended/uint128.hpp"
 
 namespace softfp::detail {
 

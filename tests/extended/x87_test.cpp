@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "tests/soft_extended/support.hpp"
-#include "tests/soft_extended/x87_oracle.hpp"
+#include "tests/extended/support.hpp"
+#include "tests/extended/x87_oracle.hpp"
 
 namespace soft_extended_test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "solver/soft_wide_int.hpp"
+#include "extended/uint128.hpp"
 
 namespace {
 

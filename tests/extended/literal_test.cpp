@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "tests/soft_extended/support.hpp"
+#include "tests/extended/support.hpp"
 
 namespace soft_extended_test {
 namespace {

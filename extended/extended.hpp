@@ -20,7 +20,7 @@
 
 #if defined(HOPSCOTCH_SOFT_EXTENDED)
 
-#include "solver/soft_extended.hpp"
+#include "extended/soft_extended.hpp"
 
 using Ext = SoftExtended;
 inline constexpr bool ExtIsX87 = false;

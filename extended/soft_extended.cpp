@@ -4,7 +4,7 @@
 // its own return address as the place: the caller's code, right after the
 // call that the inline path made for the expression.
 
-#include "solver/soft_extended.hpp"
+#include "extended/soft_extended.hpp"
 
 #if defined(_MSC_VER) && !defined(__clang__)
 #include <intrin.h>

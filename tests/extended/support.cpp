@@ -1,4 +1,4 @@
-#include "tests/soft_extended/support.hpp"
+#include "tests/extended/support.hpp"
 
 #include <cmath>
 #include <cstdio>

@@ -17,8 +17,8 @@
 
 #include <cstdint>
 
-#include "solver/soft_float_exceptions.hpp"
-#include "solver/soft_wide_int.hpp"
+#include "extended/soft_extended_flags.hpp"
+#include "extended/uint128.hpp"
 
 namespace softfp::detail {
 

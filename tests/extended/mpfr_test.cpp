@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tests/soft_extended/support.hpp"
+#include "tests/extended/support.hpp"
 
 namespace soft_extended_test {
 namespace {

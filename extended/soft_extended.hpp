@@ -4,7 +4,7 @@
 // exponent) in portable integer code, giving bit for bit what the x87 gives
 // with control word 0x1332 (64-bit precision, rounding to nearest even): the
 // same results, signed zeros, subnormals, infinities and NaNs, and the same
-// exception flags, with traps for the unmasked ones (soft_float_exceptions.hpp).
+// exception flags, with traps for the unmasked ones (soft_extended_flags.hpp).
 //
 // Normal operands with a normal result take a short, branch-light inline
 // path of integer instructions; every other case calls an out-of-line
@@ -30,8 +30,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "solver/soft_extended_core.hpp"
-#include "solver/soft_float_exceptions.hpp"
+#include "extended/soft_extended_core.hpp"
+#include "extended/soft_extended_flags.hpp"
 
 #if defined(__GNUC__) || defined(__clang__)
 #define SOFTFP_INLINE [[gnu::always_inline, gnu::artificial]] inline
@@ -421,4 +421,4 @@ constexpr bool IsNaN(SoftExtended x) {
     return softfp::detail::IsNaNKind(k) || k == softfp::detail::Kind::Unsupported;
 }
 
-#include "solver/soft_extended_literal.hpp"
+#include "extended/soft_extended_literal.hpp"

@@ -1,4 +1,4 @@
-#include "solver/soft_float_exceptions.hpp"
+#include "extended/soft_extended_flags.hpp"
 
 namespace softfp {
 

@@ -7,7 +7,7 @@
 #include <cfloat>
 #include <cstdint>
 
-#include "tests/soft_extended/support.hpp"
+#include "tests/extended/support.hpp"
 
 #if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64 && (defined(__GNUC__) || defined(__clang__))
 #define SOFT_EXTENDED_HAVE_X87 1

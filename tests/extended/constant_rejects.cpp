@@ -1,7 +1,7 @@
 // Built by the tests with REJECT_CASE = 0 .. 5: case 0 holds only exact
 // constants and compiles; each other case must be rejected by the compiler.
 
-#include "solver/soft_extended.hpp"
+#include "extended/soft_extended.hpp"
 
 #if REJECT_CASE == 0
 constexpr SoftExtended kValue = 0xc.ccccccccccccccdp-8_ext + 1.0_ext / 4.0_ext + 0x1p-16445_ext;

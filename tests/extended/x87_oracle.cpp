@@ -1,4 +1,4 @@
-#include "tests/soft_extended/x87_oracle.hpp"
+#include "tests/extended/x87_oracle.hpp"
 
 #if defined(SOFT_EXTENDED_HAVE_X87)
 

@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "solver/soft_extended.hpp"
+#include "extended/soft_extended.hpp"
 
 namespace soft_extended_test {
 
