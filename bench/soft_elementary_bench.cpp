@@ -57,10 +57,7 @@ std::vector<long double> Uniform(long double lo, long double hi) {
     return v;
 }
 
-softelem::Bits ToBits(long double x) {
-    const elementary::ExtBits b = elementary::BitsOf(x);
-    return {b.mantissa, b.signExp};
-}
+softelem::Bits ToBits(long double x) { return elementary::BitsOf(x); }
 
 std::vector<softelem::Bits> ToBits(const std::vector<long double>& v) {
     std::vector<softelem::Bits> out;

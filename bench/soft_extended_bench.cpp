@@ -17,6 +17,8 @@
 
 namespace {
 
+using extended::SoftExtended;
+
 constexpr std::size_t kCount = 4096;
 
 // Random doubles of magnitude 1e-3 .. 1e3 with random signs, made extended

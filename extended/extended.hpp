@@ -22,7 +22,7 @@
 
 #include "extended/soft_extended.hpp"
 
-using Ext = SoftExtended;
+using Ext = extended::SoftExtended;
 inline constexpr bool ExtIsX87 = false;
 
 #else

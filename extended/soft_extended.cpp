@@ -8,12 +8,12 @@
 
 #if defined(_MSC_VER) && !defined(__clang__)
 #include <intrin.h>
-#define SOFTFP_RETURN_ADDRESS() _ReturnAddress()
+#define EXTENDED_RETURN_ADDRESS() _ReturnAddress()
 #else
-#define SOFTFP_RETURN_ADDRESS() __builtin_return_address(0)
+#define EXTENDED_RETURN_ADDRESS() __builtin_return_address(0)
 #endif
 
-namespace softfp::detail {
+namespace extended::detail {
 
 namespace {
 
@@ -26,54 +26,54 @@ inline void Deliver(unsigned flags, const void* place) {
 
 void AddSlow(SoftExtended a, SoftExtended b, SoftExtended* result) {
     const Outcome o = Add(BitsOf(a), BitsOf(b), false);
-    *result = FromExt80(o.value);
-    Deliver(o.flags, SOFTFP_RETURN_ADDRESS());
+    *result = SoftExtended::FromBits(o.value);
+    Deliver(o.flags, EXTENDED_RETURN_ADDRESS());
 }
 
 void SubtractSlow(SoftExtended a, SoftExtended b, SoftExtended* result) {
     const Outcome o = Add(BitsOf(a), BitsOf(b), true);
-    *result = FromExt80(o.value);
-    Deliver(o.flags, SOFTFP_RETURN_ADDRESS());
+    *result = SoftExtended::FromBits(o.value);
+    Deliver(o.flags, EXTENDED_RETURN_ADDRESS());
 }
 
 void MultiplySlow(SoftExtended a, SoftExtended b, SoftExtended* result) {
     const Outcome o = Multiply(BitsOf(a), BitsOf(b));
-    *result = FromExt80(o.value);
-    Deliver(o.flags, SOFTFP_RETURN_ADDRESS());
+    *result = SoftExtended::FromBits(o.value);
+    Deliver(o.flags, EXTENDED_RETURN_ADDRESS());
 }
 
 void DivideSlow(SoftExtended a, SoftExtended b, SoftExtended* result) {
     const Outcome o = Divide(BitsOf(a), BitsOf(b));
-    *result = FromExt80(o.value);
-    Deliver(o.flags, SOFTFP_RETURN_ADDRESS());
+    *result = SoftExtended::FromBits(o.value);
+    Deliver(o.flags, EXTENDED_RETURN_ADDRESS());
 }
 
 void FromDoubleSlow(std::uint64_t bits, SoftExtended* result) {
     const Outcome o = FromDouble(bits);
-    *result = FromExt80(o.value);
-    Deliver(o.flags, SOFTFP_RETURN_ADDRESS());
+    *result = SoftExtended::FromBits(o.value);
+    Deliver(o.flags, EXTENDED_RETURN_ADDRESS());
 }
 
 void ToDoubleSlow(SoftExtended x, std::uint64_t* result) {
     const DoubleOutcome o = ToDouble(BitsOf(x));
     *result = o.bits;
-    Deliver(o.flags, SOFTFP_RETURN_ADDRESS());
+    Deliver(o.flags, EXTENDED_RETURN_ADDRESS());
 }
 
 void ToInt64Slow(SoftExtended x, std::int64_t* result) {
     const IntegerOutcome o = ToInt64Truncated(BitsOf(x));
     *result = o.value;
-    Deliver(o.flags, SOFTFP_RETURN_ADDRESS());
+    Deliver(o.flags, EXTENDED_RETURN_ADDRESS());
 }
 
 void CompareSlow(SoftExtended a, SoftExtended b, Order* result) {
     const CompareOutcome o = Compare(BitsOf(a), BitsOf(b));
     *result = o.order;
-    Deliver(o.flags, SOFTFP_RETURN_ADDRESS());
+    Deliver(o.flags, EXTENDED_RETURN_ADDRESS());
 }
 
 // Never called: reaching a call in constant evaluation is the error.
 void ConstantRaisedException() {}
 void LiteralNotExact() {}
 
-}  // namespace softfp::detail
+}  // namespace extended::detail

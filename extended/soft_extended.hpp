@@ -30,39 +30,42 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "extended/format.hpp"
 #include "extended/soft_extended_core.hpp"
 #include "extended/soft_extended_flags.hpp"
 
 #if defined(__GNUC__) || defined(__clang__)
-#define SOFTFP_INLINE [[gnu::always_inline, gnu::artificial]] inline
-#define SOFTFP_SLOW [[gnu::noinline, gnu::cold]]
-#define SOFTFP_LIKELY(x) __builtin_expect(static_cast<bool>(x), 1)
+#define EXTENDED_INLINE [[gnu::always_inline, gnu::artificial]] inline
+#define EXTENDED_SLOW [[gnu::noinline, gnu::cold]]
+#define EXTENDED_LIKELY(x) __builtin_expect(static_cast<bool>(x), 1)
 #elif defined(_MSC_VER)
-#define SOFTFP_INLINE __forceinline
-#define SOFTFP_SLOW __declspec(noinline)
-#define SOFTFP_LIKELY(x) (x)
+#define EXTENDED_INLINE __forceinline
+#define EXTENDED_SLOW __declspec(noinline)
+#define EXTENDED_LIKELY(x) (x)
 #else
-#define SOFTFP_INLINE inline
-#define SOFTFP_SLOW
-#define SOFTFP_LIKELY(x) (x)
+#define EXTENDED_INLINE inline
+#define EXTENDED_SLOW
+#define EXTENDED_LIKELY(x) (x)
 #endif
+
+namespace extended {
 
 struct SoftExtended;
 
-namespace softfp::detail {
+namespace detail {
 
 // The out-of-line paths: any operands, flags recorded, traps taken. The
 // result goes through a pointer into the caller's frame, so that a call in
 // tail position cannot become a jump and its return address stays in the
 // caller.
-SOFTFP_SLOW void AddSlow(SoftExtended a, SoftExtended b, SoftExtended* result);
-SOFTFP_SLOW void SubtractSlow(SoftExtended a, SoftExtended b, SoftExtended* result);
-SOFTFP_SLOW void MultiplySlow(SoftExtended a, SoftExtended b, SoftExtended* result);
-SOFTFP_SLOW void DivideSlow(SoftExtended a, SoftExtended b, SoftExtended* result);
-SOFTFP_SLOW void FromDoubleSlow(std::uint64_t bits, SoftExtended* result);
-SOFTFP_SLOW void ToDoubleSlow(SoftExtended x, std::uint64_t* result);
-SOFTFP_SLOW void ToInt64Slow(SoftExtended x, std::int64_t* result);
-SOFTFP_SLOW void CompareSlow(SoftExtended a, SoftExtended b, Order* result);
+EXTENDED_SLOW void AddSlow(SoftExtended a, SoftExtended b, SoftExtended* result);
+EXTENDED_SLOW void SubtractSlow(SoftExtended a, SoftExtended b, SoftExtended* result);
+EXTENDED_SLOW void MultiplySlow(SoftExtended a, SoftExtended b, SoftExtended* result);
+EXTENDED_SLOW void DivideSlow(SoftExtended a, SoftExtended b, SoftExtended* result);
+EXTENDED_SLOW void FromDoubleSlow(std::uint64_t bits, SoftExtended* result);
+EXTENDED_SLOW void ToDoubleSlow(SoftExtended x, std::uint64_t* result);
+EXTENDED_SLOW void ToInt64Slow(SoftExtended x, std::int64_t* result);
+EXTENDED_SLOW void CompareSlow(SoftExtended a, SoftExtended b, Order* result);
 
 // Reached only in constant evaluation, where calling it is an error: the
 // constant expression raised invalid, division by zero or overflow.
@@ -70,11 +73,15 @@ void ConstantRaisedException();
 
 constexpr unsigned kConstantFailure = FlagInvalid | FlagDivideByZero | FlagOverflow;
 
-}  // namespace softfp::detail
+}  // namespace detail
 
+// A number of the format with the x87's arithmetic. Its two members are the
+// format's bits, as in Bits (format.hpp); BitsOf and FromBits convert.
+// (A type of its own rather than one derived from Bits: GCC keeps the
+// operations' values in registers better so.)
 struct SoftExtended {
     std::uint64_t significand;   // explicit integer bit at bit 63
-    std::uint16_t signExponent;  // sign at bit 15, biased exponent (bias 16383) below
+    std::uint16_t signExponent;  // sign at bit 15, biased exponent below
 
     SoftExtended() = default;
 
@@ -84,46 +91,46 @@ struct SoftExtended {
         r.signExponent = signExponent;
         return r;
     }
+    static constexpr SoftExtended FromBits(Bits b) { return FromBits(b.significand, b.signExponent); }
 
     // Exact.
-    SOFTFP_INLINE constexpr SoftExtended(double d);  // NOLINT(google-explicit-constructor)
+    EXTENDED_INLINE constexpr SoftExtended(double d);  // NOLINT(google-explicit-constructor)
     template <std::integral I>
-    SOFTFP_INLINE constexpr explicit SoftExtended(I v);
+    EXTENDED_INLINE constexpr explicit SoftExtended(I v);
     // No silent conversion from a long double of another format.
     SoftExtended(long double) = delete;
 
     // Rounded once to nearest even, subnormal doubles included.
-    SOFTFP_INLINE explicit operator double() const;
+    EXTENDED_INLINE explicit operator double() const;
     // Truncated toward zero; out of range or NaN: invalid, -2^63.
-    SOFTFP_INLINE explicit operator std::int64_t() const;
+    EXTENDED_INLINE explicit operator std::int64_t() const;
 
     constexpr SoftExtended operator-() const { return FromBits(significand, static_cast<std::uint16_t>(signExponent ^ 0x8000)); }
     constexpr SoftExtended operator+() const { return *this; }
 
-    SOFTFP_INLINE constexpr SoftExtended& operator+=(SoftExtended b);
-    SOFTFP_INLINE constexpr SoftExtended& operator-=(SoftExtended b);
-    SOFTFP_INLINE constexpr SoftExtended& operator*=(SoftExtended b);
-    SOFTFP_INLINE constexpr SoftExtended& operator/=(SoftExtended b);
+    EXTENDED_INLINE constexpr SoftExtended& operator+=(SoftExtended b);
+    EXTENDED_INLINE constexpr SoftExtended& operator-=(SoftExtended b);
+    EXTENDED_INLINE constexpr SoftExtended& operator*=(SoftExtended b);
+    EXTENDED_INLINE constexpr SoftExtended& operator/=(SoftExtended b);
 };
 
-namespace softfp::detail {
+constexpr Bits BitsOf(SoftExtended x) { return {x.significand, x.signExponent}; }
 
-constexpr Ext80 BitsOf(SoftExtended x) { return {x.significand, x.signExponent}; }
-constexpr SoftExtended FromExt80(Ext80 x) { return SoftExtended::FromBits(x.significand, x.signExponent); }
+namespace detail {
 
 constexpr SoftExtended ConstantResult(Outcome o) {
     if ((o.flags & kConstantFailure) != 0) ConstantRaisedException();
-    return FromExt80(o.value);
+    return SoftExtended::FromBits(o.value);
 }
 
 // Both operands normal: exponent field 1..0x7ffe and the integer bit set.
-SOFTFP_INLINE constexpr bool BothNormal(SoftExtended a, SoftExtended b) {
+EXTENDED_INLINE constexpr bool BothNormal(SoftExtended a, SoftExtended b) {
     const unsigned ea = a.signExponent & 0x7fffu, eb = b.signExponent & 0x7fffu;
     return ((ea - 1u < 0x7ffeu) & (eb - 1u < 0x7ffeu) & ((a.significand & b.significand) >> 63 != 0)) != 0;
 }
 
 // A result exponent that is a normal one.
-SOFTFP_INLINE constexpr bool NormalExponent(int e) { return static_cast<unsigned>(e - 1) < 0x7ffeu; }
+EXTENDED_INLINE constexpr bool NormalExponent(int e) { return static_cast<unsigned>(e - 1) < 0x7ffeu; }
 
 // The inline paths leave to the out-of-line ones every result that is not
 // a normal number, and the rare rounding that carries out of the significand
@@ -135,7 +142,7 @@ SOFTFP_INLINE constexpr bool NormalExponent(int e) { return static_cast<unsigned
 // exponent gap: the sum then fits and a difference is never negative. From a
 // gap of 66 on, the smaller operand lies entirely below the rounding bits of
 // any result, where only its being nonzero counts: it becomes a sticky 1.
-SOFTFP_INLINE constexpr bool AddNormal(SoftExtended a, SoftExtended b, std::uint16_t flipB, SoftExtended& result) {
+EXTENDED_INLINE constexpr bool AddNormal(SoftExtended a, SoftExtended b, std::uint16_t flipB, SoftExtended& result) {
     const unsigned sa = a.signExponent & 0x8000u, sb = (b.signExponent ^ flipB) & 0x8000u;
     const int ea = a.signExponent & 0x7fff, eb = b.signExponent & 0x7fff;
     // Order by magnitude without a branch: all ones when |a| < |b|, from the
@@ -150,7 +157,7 @@ SOFTFP_INLINE constexpr bool AddNormal(SoftExtended a, SoftExtended b, std::uint
     const unsigned sign = sa ^ ((sa ^ sb) & static_cast<unsigned>(swap32));
 
     std::uint64_t hi, lo;
-    if (SOFTFP_LIKELY(gap < 64)) {
+    if (EXTENDED_LIKELY(gap < 64)) {
         hi = (mSmall >> 1) >> gap;
         lo = mSmall << (63 - gap);
     } else {
@@ -164,7 +171,7 @@ SOFTFP_INLINE constexpr bool AddNormal(SoftExtended a, SoftExtended b, std::uint
     // Normalize: the top bit to bit 127 (a shift of 0..2 unless a
     // difference cancelled).
     unsigned s;
-    if (SOFTFP_LIKELY(r.hi != 0)) {
+    if (EXTENDED_LIKELY(r.hi != 0)) {
         s = static_cast<unsigned>(std::countl_zero(r.hi));
         hi = (r.hi << s) | ((r.lo >> 1) >> (63 - s));
         lo = r.lo << s;
@@ -183,8 +190,8 @@ SOFTFP_INLINE constexpr bool AddNormal(SoftExtended a, SoftExtended b, std::uint
     return NormalExponent(e) & (m != 0);
 }
 
-SOFTFP_INLINE constexpr bool MultiplyNormal(SoftExtended a, SoftExtended b, SoftExtended& result) {
-    const U128 p = Multiply(a.significand, b.significand);
+EXTENDED_INLINE constexpr bool MultiplyNormal(SoftExtended a, SoftExtended b, SoftExtended& result) {
+    const U128 p = Mul64(a.significand, b.significand);
     const unsigned top = static_cast<unsigned>(p.hi >> 63);
     const unsigned s = top ^ 1u;  // 1 when the product is below 2^127
     const std::uint64_t hi = (p.hi << s) | ((p.lo >> 63) & s);
@@ -195,7 +202,7 @@ SOFTFP_INLINE constexpr bool MultiplyNormal(SoftExtended a, SoftExtended b, Soft
     return NormalExponent(e) & (m != 0);
 }
 
-SOFTFP_INLINE constexpr bool DivideNormal(SoftExtended a, SoftExtended b, SoftExtended& result) {
+EXTENDED_INLINE constexpr bool DivideNormal(SoftExtended a, SoftExtended b, SoftExtended& result) {
     const std::uint64_t ma = a.significand, mb = b.significand;
     // ma < mb: divide ma * 2^64, otherwise ma * 2^63; either quotient lies in [2^63, 2^64).
     const unsigned belowOne = ma < mb ? 1u : 0u;
@@ -210,35 +217,35 @@ SOFTFP_INLINE constexpr bool DivideNormal(SoftExtended a, SoftExtended b, SoftEx
     return NormalExponent(e) & (m != 0);
 }
 
-SOFTFP_INLINE SoftExtended AddRuntime(SoftExtended a, SoftExtended b) {
+EXTENDED_INLINE SoftExtended AddRuntime(SoftExtended a, SoftExtended b) {
     SoftExtended r;
-    if (SOFTFP_LIKELY(BothNormal(a, b) && AddNormal(a, b, 0, r))) return r;
+    if (EXTENDED_LIKELY(BothNormal(a, b) && AddNormal(a, b, 0, r))) return r;
     AddSlow(a, b, &r);
     return r;
 }
 
-SOFTFP_INLINE SoftExtended SubtractRuntime(SoftExtended a, SoftExtended b) {
+EXTENDED_INLINE SoftExtended SubtractRuntime(SoftExtended a, SoftExtended b) {
     SoftExtended r;
-    if (SOFTFP_LIKELY(BothNormal(a, b) && AddNormal(a, b, 0x8000, r))) return r;
+    if (EXTENDED_LIKELY(BothNormal(a, b) && AddNormal(a, b, 0x8000, r))) return r;
     SubtractSlow(a, b, &r);
     return r;
 }
 
-SOFTFP_INLINE SoftExtended MultiplyRuntime(SoftExtended a, SoftExtended b) {
+EXTENDED_INLINE SoftExtended MultiplyRuntime(SoftExtended a, SoftExtended b) {
     SoftExtended r;
-    if (SOFTFP_LIKELY(BothNormal(a, b) && MultiplyNormal(a, b, r))) return r;
+    if (EXTENDED_LIKELY(BothNormal(a, b) && MultiplyNormal(a, b, r))) return r;
     MultiplySlow(a, b, &r);
     return r;
 }
 
-SOFTFP_INLINE SoftExtended DivideRuntime(SoftExtended a, SoftExtended b) {
+EXTENDED_INLINE SoftExtended DivideRuntime(SoftExtended a, SoftExtended b) {
     SoftExtended r;
-    if (SOFTFP_LIKELY(BothNormal(a, b) && DivideNormal(a, b, r))) return r;
+    if (EXTENDED_LIKELY(BothNormal(a, b) && DivideNormal(a, b, r))) return r;
     DivideSlow(a, b, &r);
     return r;
 }
 
-SOFTFP_INLINE Order CompareRuntime(SoftExtended a, SoftExtended b) {
+EXTENDED_INLINE Order CompareRuntime(SoftExtended a, SoftExtended b) {
     Order r;
     CompareSlow(a, b, &r);
     return r;
@@ -246,34 +253,34 @@ SOFTFP_INLINE Order CompareRuntime(SoftExtended a, SoftExtended b) {
 
 // An order key of a normal number: the signed magnitude mapped so that
 // unsigned 128-bit order is numeric order.
-SOFTFP_INLINE constexpr U128 OrderKey(SoftExtended x) {
+EXTENDED_INLINE constexpr U128 OrderKey(SoftExtended x) {
     const std::uint64_t negative = x.signExponent >> 15;
     return {static_cast<std::uint64_t>(x.signExponent ^ (0x8000u | (negative * 0x7fffu))), x.significand ^ (0 - negative)};
 }
 
-SOFTFP_INLINE constexpr bool KeyLess(U128 a, U128 b) { return a.hi < b.hi || (a.hi == b.hi && a.lo < b.lo); }
+EXTENDED_INLINE constexpr bool KeyLess(U128 a, U128 b) { return a.hi < b.hi || (a.hi == b.hi && a.lo < b.lo); }
 
-}  // namespace softfp::detail
+}  // namespace detail
 
-SOFTFP_INLINE constexpr SoftExtended::SoftExtended(double d) {
+EXTENDED_INLINE constexpr SoftExtended::SoftExtended(double d) {
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(d);
     if (std::is_constant_evaluated()) {
-        const SoftExtended r = softfp::detail::ConstantResult(softfp::detail::FromDouble(bits));
+        const SoftExtended r = detail::ConstantResult(detail::FromDouble(bits));
         significand = r.significand;
         signExponent = r.signExponent;
         return;
     }
     const unsigned e = static_cast<unsigned>(bits >> 52) & 0x7ffu;
-    if (SOFTFP_LIKELY(e - 1u < 0x7feu)) {
-        significand = (bits << 11) | softfp::detail::kIntegerBit;
-        signExponent = static_cast<std::uint16_t>(((bits >> 48) & 0x8000u) | (e + (softfp::detail::kBias - 1023)));
+    if (EXTENDED_LIKELY(e - 1u < 0x7feu)) {
+        significand = (bits << 11) | kIntegerBit;
+        signExponent = static_cast<std::uint16_t>(((bits >> 48) & 0x8000u) | (e + (kBias - 1023)));
         return;
     }
-    softfp::detail::FromDoubleSlow(bits, this);
+    detail::FromDoubleSlow(bits, this);
 }
 
 template <std::integral I>
-SOFTFP_INLINE constexpr SoftExtended::SoftExtended(I v) {
+EXTENDED_INLINE constexpr SoftExtended::SoftExtended(I v) {
     const bool negative = v < 0;
     // The magnitude, also of the most negative value.
     const std::uint64_t magnitude =
@@ -285,85 +292,85 @@ SOFTFP_INLINE constexpr SoftExtended::SoftExtended(I v) {
     }
     const int s = std::countl_zero(magnitude);
     significand = magnitude << s;
-    signExponent = static_cast<std::uint16_t>((negative ? 0x8000 : 0) | (softfp::detail::kBias + 63 - s));
+    signExponent = static_cast<std::uint16_t>((negative ? 0x8000 : 0) | (kBias + 63 - s));
 }
 
-SOFTFP_INLINE SoftExtended::operator double() const {
-    const int de = static_cast<int>(signExponent & 0x7fff) - (softfp::detail::kBias - 1023);
-    if (SOFTFP_LIKELY((static_cast<unsigned>(de - 1) < 0x7feu) & (significand >> 63 != 0))) {
+EXTENDED_INLINE SoftExtended::operator double() const {
+    const int de = static_cast<int>(signExponent & 0x7fff) - (kBias - 1023);
+    if (EXTENDED_LIKELY((static_cast<unsigned>(de - 1) < 0x7feu) & (significand >> 63 != 0))) {
         std::uint64_t m = significand >> 11;
-        m += softfp::detail::RoundsUp(significand << 53, m & 1);
+        m += detail::RoundsUp(significand << 53, m & 1);
         // A carry out of m moves the exponent up.
         const std::uint64_t bits = (static_cast<std::uint64_t>(de - 1) << 52) + m;
-        if (SOFTFP_LIKELY(bits < 0x7ff0000000000000u))
+        if (EXTENDED_LIKELY(bits < 0x7ff0000000000000u))
             return std::bit_cast<double>(bits | (static_cast<std::uint64_t>(signExponent >> 15) << 63));
     }
     std::uint64_t bits;
-    softfp::detail::ToDoubleSlow(*this, &bits);
+    detail::ToDoubleSlow(*this, &bits);
     return std::bit_cast<double>(bits);
 }
 
-SOFTFP_INLINE SoftExtended::operator std::int64_t() const {
-    const int e = static_cast<int>(signExponent & 0x7fff) - softfp::detail::kBias;
-    if (SOFTFP_LIKELY((static_cast<unsigned>(e) < 63u) & (significand >> 63 != 0))) {
+EXTENDED_INLINE SoftExtended::operator std::int64_t() const {
+    const int e = static_cast<int>(signExponent & 0x7fff) - kBias;
+    if (EXTENDED_LIKELY((static_cast<unsigned>(e) < 63u) & (significand >> 63 != 0))) {
         const std::uint64_t magnitude = significand >> (63 - e);
         return (signExponent >> 15) != 0 ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
     }
     std::int64_t r;
-    softfp::detail::ToInt64Slow(*this, &r);
+    detail::ToInt64Slow(*this, &r);
     return r;
 }
 
-SOFTFP_INLINE constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) {
+EXTENDED_INLINE constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) {
     if (std::is_constant_evaluated())
-        return softfp::detail::ConstantResult(softfp::detail::Add(softfp::detail::BitsOf(a), softfp::detail::BitsOf(b), false));
-    return softfp::detail::AddRuntime(a, b);
+        return detail::ConstantResult(detail::Add(BitsOf(a), BitsOf(b), false));
+    return detail::AddRuntime(a, b);
 }
 
-SOFTFP_INLINE constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) {
+EXTENDED_INLINE constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) {
     if (std::is_constant_evaluated())
-        return softfp::detail::ConstantResult(softfp::detail::Add(softfp::detail::BitsOf(a), softfp::detail::BitsOf(b), true));
-    return softfp::detail::SubtractRuntime(a, b);
+        return detail::ConstantResult(detail::Add(BitsOf(a), BitsOf(b), true));
+    return detail::SubtractRuntime(a, b);
 }
 
-SOFTFP_INLINE constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) {
+EXTENDED_INLINE constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) {
     if (std::is_constant_evaluated())
-        return softfp::detail::ConstantResult(softfp::detail::Multiply(softfp::detail::BitsOf(a), softfp::detail::BitsOf(b)));
-    return softfp::detail::MultiplyRuntime(a, b);
+        return detail::ConstantResult(detail::Multiply(BitsOf(a), BitsOf(b)));
+    return detail::MultiplyRuntime(a, b);
 }
 
-SOFTFP_INLINE constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) {
+EXTENDED_INLINE constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) {
     if (std::is_constant_evaluated())
-        return softfp::detail::ConstantResult(softfp::detail::Divide(softfp::detail::BitsOf(a), softfp::detail::BitsOf(b)));
-    return softfp::detail::DivideRuntime(a, b);
+        return detail::ConstantResult(detail::Divide(BitsOf(a), BitsOf(b)));
+    return detail::DivideRuntime(a, b);
 }
 
 // With an integer operand: the integer converted exactly.
 template <std::integral I>
-SOFTFP_INLINE constexpr SoftExtended operator+(SoftExtended a, I b) { return a + SoftExtended(b); }
+EXTENDED_INLINE constexpr SoftExtended operator+(SoftExtended a, I b) { return a + SoftExtended(b); }
 template <std::integral I>
-SOFTFP_INLINE constexpr SoftExtended operator+(I a, SoftExtended b) { return SoftExtended(a) + b; }
+EXTENDED_INLINE constexpr SoftExtended operator+(I a, SoftExtended b) { return SoftExtended(a) + b; }
 template <std::integral I>
-SOFTFP_INLINE constexpr SoftExtended operator-(SoftExtended a, I b) { return a - SoftExtended(b); }
+EXTENDED_INLINE constexpr SoftExtended operator-(SoftExtended a, I b) { return a - SoftExtended(b); }
 template <std::integral I>
-SOFTFP_INLINE constexpr SoftExtended operator-(I a, SoftExtended b) { return SoftExtended(a) - b; }
+EXTENDED_INLINE constexpr SoftExtended operator-(I a, SoftExtended b) { return SoftExtended(a) - b; }
 template <std::integral I>
-SOFTFP_INLINE constexpr SoftExtended operator*(SoftExtended a, I b) { return a * SoftExtended(b); }
+EXTENDED_INLINE constexpr SoftExtended operator*(SoftExtended a, I b) { return a * SoftExtended(b); }
 template <std::integral I>
-SOFTFP_INLINE constexpr SoftExtended operator*(I a, SoftExtended b) { return SoftExtended(a) * b; }
+EXTENDED_INLINE constexpr SoftExtended operator*(I a, SoftExtended b) { return SoftExtended(a) * b; }
 template <std::integral I>
-SOFTFP_INLINE constexpr SoftExtended operator/(SoftExtended a, I b) { return a / SoftExtended(b); }
+EXTENDED_INLINE constexpr SoftExtended operator/(SoftExtended a, I b) { return a / SoftExtended(b); }
 template <std::integral I>
-SOFTFP_INLINE constexpr SoftExtended operator/(I a, SoftExtended b) { return SoftExtended(a) / b; }
+EXTENDED_INLINE constexpr SoftExtended operator/(I a, SoftExtended b) { return SoftExtended(a) / b; }
 
-SOFTFP_INLINE constexpr SoftExtended& SoftExtended::operator+=(SoftExtended b) { return *this = *this + b; }
-SOFTFP_INLINE constexpr SoftExtended& SoftExtended::operator-=(SoftExtended b) { return *this = *this - b; }
-SOFTFP_INLINE constexpr SoftExtended& SoftExtended::operator*=(SoftExtended b) { return *this = *this * b; }
-SOFTFP_INLINE constexpr SoftExtended& SoftExtended::operator/=(SoftExtended b) { return *this = *this / b; }
+EXTENDED_INLINE constexpr SoftExtended& SoftExtended::operator+=(SoftExtended b) { return *this = *this + b; }
+EXTENDED_INLINE constexpr SoftExtended& SoftExtended::operator-=(SoftExtended b) { return *this = *this - b; }
+EXTENDED_INLINE constexpr SoftExtended& SoftExtended::operator*=(SoftExtended b) { return *this = *this * b; }
+EXTENDED_INLINE constexpr SoftExtended& SoftExtended::operator/=(SoftExtended b) { return *this = *this / b; }
 
-namespace softfp::detail {
+namespace detail {
 
-SOFTFP_INLINE constexpr Order CompareAny(SoftExtended a, SoftExtended b) {
+EXTENDED_INLINE constexpr Order CompareAny(SoftExtended a, SoftExtended b) {
     if (std::is_constant_evaluated()) {
         const CompareOutcome o = Compare(BitsOf(a), BitsOf(b));
         if ((o.flags & kConstantFailure) != 0) ConstantRaisedException();
@@ -372,42 +379,42 @@ SOFTFP_INLINE constexpr Order CompareAny(SoftExtended a, SoftExtended b) {
     return CompareRuntime(a, b);
 }
 
-}  // namespace softfp::detail
+}  // namespace detail
 
 // Quiet comparisons: unordered (every one false but !=) with a NaN, invalid
 // only for a signaling NaN; -0 == +0.
-SOFTFP_INLINE constexpr bool operator==(SoftExtended a, SoftExtended b) {
-    if (!std::is_constant_evaluated() && SOFTFP_LIKELY(softfp::detail::BothNormal(a, b)))
+EXTENDED_INLINE constexpr bool operator==(SoftExtended a, SoftExtended b) {
+    if (!std::is_constant_evaluated() && EXTENDED_LIKELY(detail::BothNormal(a, b)))
         return a.significand == b.significand && a.signExponent == b.signExponent;
-    return softfp::detail::CompareAny(a, b) == softfp::detail::Order::Equal;
+    return detail::CompareAny(a, b) == detail::Order::Equal;
 }
 
-SOFTFP_INLINE constexpr bool operator!=(SoftExtended a, SoftExtended b) { return !(a == b); }
+EXTENDED_INLINE constexpr bool operator!=(SoftExtended a, SoftExtended b) { return !(a == b); }
 
-SOFTFP_INLINE constexpr bool operator<(SoftExtended a, SoftExtended b) {
-    if (!std::is_constant_evaluated() && SOFTFP_LIKELY(softfp::detail::BothNormal(a, b)))
-        return softfp::detail::KeyLess(softfp::detail::OrderKey(a), softfp::detail::OrderKey(b));
-    return softfp::detail::CompareAny(a, b) == softfp::detail::Order::Less;
+EXTENDED_INLINE constexpr bool operator<(SoftExtended a, SoftExtended b) {
+    if (!std::is_constant_evaluated() && EXTENDED_LIKELY(detail::BothNormal(a, b)))
+        return detail::KeyLess(detail::OrderKey(a), detail::OrderKey(b));
+    return detail::CompareAny(a, b) == detail::Order::Less;
 }
 
-SOFTFP_INLINE constexpr bool operator>(SoftExtended a, SoftExtended b) {
-    if (!std::is_constant_evaluated() && SOFTFP_LIKELY(softfp::detail::BothNormal(a, b)))
-        return softfp::detail::KeyLess(softfp::detail::OrderKey(b), softfp::detail::OrderKey(a));
-    return softfp::detail::CompareAny(a, b) == softfp::detail::Order::Greater;
+EXTENDED_INLINE constexpr bool operator>(SoftExtended a, SoftExtended b) {
+    if (!std::is_constant_evaluated() && EXTENDED_LIKELY(detail::BothNormal(a, b)))
+        return detail::KeyLess(detail::OrderKey(b), detail::OrderKey(a));
+    return detail::CompareAny(a, b) == detail::Order::Greater;
 }
 
-SOFTFP_INLINE constexpr bool operator<=(SoftExtended a, SoftExtended b) {
-    if (!std::is_constant_evaluated() && SOFTFP_LIKELY(softfp::detail::BothNormal(a, b)))
-        return !softfp::detail::KeyLess(softfp::detail::OrderKey(b), softfp::detail::OrderKey(a));
-    const softfp::detail::Order o = softfp::detail::CompareAny(a, b);
-    return o == softfp::detail::Order::Less || o == softfp::detail::Order::Equal;
+EXTENDED_INLINE constexpr bool operator<=(SoftExtended a, SoftExtended b) {
+    if (!std::is_constant_evaluated() && EXTENDED_LIKELY(detail::BothNormal(a, b)))
+        return !detail::KeyLess(detail::OrderKey(b), detail::OrderKey(a));
+    const detail::Order o = detail::CompareAny(a, b);
+    return o == detail::Order::Less || o == detail::Order::Equal;
 }
 
-SOFTFP_INLINE constexpr bool operator>=(SoftExtended a, SoftExtended b) {
-    if (!std::is_constant_evaluated() && SOFTFP_LIKELY(softfp::detail::BothNormal(a, b)))
-        return !softfp::detail::KeyLess(softfp::detail::OrderKey(a), softfp::detail::OrderKey(b));
-    const softfp::detail::Order o = softfp::detail::CompareAny(a, b);
-    return o == softfp::detail::Order::Greater || o == softfp::detail::Order::Equal;
+EXTENDED_INLINE constexpr bool operator>=(SoftExtended a, SoftExtended b) {
+    if (!std::is_constant_evaluated() && EXTENDED_LIKELY(detail::BothNormal(a, b)))
+        return !detail::KeyLess(detail::OrderKey(a), detail::OrderKey(b));
+    const detail::Order o = detail::CompareAny(a, b);
+    return o == detail::Order::Greater || o == detail::Order::Equal;
 }
 
 // |x| and the sign bit, as the x87 FABS and FXAM see them (NaNs included).
@@ -417,8 +424,10 @@ constexpr SoftExtended Abs(SoftExtended x) {
 constexpr bool SignBit(SoftExtended x) { return (x.signExponent >> 15) != 0; }
 // A NaN, or an encoding the x87 rejects (it behaves as one).
 constexpr bool IsNaN(SoftExtended x) {
-    const auto k = softfp::detail::Classify(softfp::detail::BitsOf(x));
-    return softfp::detail::IsNaNKind(k) || k == softfp::detail::Kind::Unsupported;
+    const Kind k = Classify(BitsOf(x));
+    return IsNaNKind(k) || k == Kind::Unsupported;
 }
+
+}  // namespace extended
 
 #include "extended/soft_extended_literal.hpp"

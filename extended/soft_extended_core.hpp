@@ -8,66 +8,29 @@
 // at 64 bits, rounding to nearest and every exception masked. The flags are
 // returned, never recorded: SoftExtended's out-of-line paths record them and
 // trap, and constant evaluation rejects an invalid, overflowing or
-// zero-dividing operation.
-//
-// Format: significand with an explicit integer bit at bit 63; sign at bit 15
-// and biased exponent (bias 16383) below it in signExponent. A finite number
-// is significand * 2^(e - 16383 - 63) with e the biased exponent, except that
-// exponent field 0 stands for e = 1 (subnormals).
+// zero-dividing operation. The format's bits, constants and classification
+// are those of format.hpp.
 
+#include <bit>
 #include <cstdint>
 
-#include "extended/soft_extended_flags.hpp"
+#include "extended/format.hpp"
 #include "extended/uint128.hpp"
 
-namespace softfp::detail {
-
-struct Ext80 {
-    std::uint64_t significand;
-    std::uint16_t signExponent;
-};
-
-struct Outcome {
-    Ext80 value;
-    unsigned flags;
-};
-
-inline constexpr int kBias = 16383;
-inline constexpr int kMaxExponent = 0x7fff;  // infinities and NaNs
-inline constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
-inline constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;
-// The x87 "real indefinite": the NaN an invalid operation delivers.
-inline constexpr Ext80 kIndefinite{0xc000000000000000u, 0xffff};
+namespace extended::detail {
 
 // Tininess of an inexact result is judged after rounding, as the x87 does:
 // a value that rounds to the smallest normal at 64-bit precision with an
 // unbounded exponent is not tiny.
 inline constexpr bool kTininessAfterRounding = true;
 
-enum class Kind { Zero, Subnormal, Normal, Infinity, QuietNaN, SignalingNaN, Unsupported };
-
-constexpr bool SignOf(Ext80 x) { return (x.signExponent >> 15) != 0; }
-constexpr int ExponentFieldOf(Ext80 x) { return x.signExponent & 0x7fff; }
-constexpr std::uint16_t SignBit(bool negative) { return negative ? 0x8000 : 0; }
-
-// Pseudo-infinities, pseudo-NaNs and unnormals (an exponent field other than
-// 0 with the integer bit clear) are invalid operands on the x87. A
-// pseudo-denormal (field 0, integer bit set) is a subnormal operand with the
-// value of field 1.
-constexpr Kind Classify(Ext80 x) {
-    const int e = ExponentFieldOf(x);
-    const std::uint64_t m = x.significand;
-    if (e == 0) return m == 0 ? Kind::Zero : Kind::Subnormal;
-    if ((m & kIntegerBit) == 0) return Kind::Unsupported;
-    if (e != kMaxExponent) return Kind::Normal;
-    if ((m << 1) == 0) return Kind::Infinity;
-    return (m & kQuietBit) != 0 ? Kind::QuietNaN : Kind::SignalingNaN;
+// Carry out of lo + 0x7fffffffffffffff + (odd ? 1 : 0): 1 exactly when a
+// significand ending in the given parity, followed by the fraction lo / 2^64,
+// rounds up to nearest, ties to even.
+constexpr std::uint64_t RoundsUp(std::uint64_t lo, std::uint64_t odd) {
+    const std::uint64_t t = lo + 0x7fffffffffffffffu;
+    return static_cast<std::uint64_t>(t < lo) + static_cast<std::uint64_t>((t + odd) < t);
 }
-
-constexpr bool IsNaNKind(Kind k) { return k == Kind::QuietNaN || k == Kind::SignalingNaN; }
-
-constexpr Ext80 Infinity(bool negative) { return {kIntegerBit, static_cast<std::uint16_t>(SignBit(negative) | 0x7fff)}; }
-constexpr Ext80 Zero(bool negative) { return {0, SignBit(negative)}; }
 
 // A finite nonzero value as significand * 2^(exponent - kBias - 63), the
 // significand normalized (bit 63 set); the exponent is below 1 for
@@ -77,33 +40,11 @@ struct Unpacked {
     int exponent;
 };
 
-constexpr Unpacked Unpack(Ext80 x) {
+constexpr Unpacked Unpack(Bits x) {
     const int e = ExponentFieldOf(x);
     if (e != 0) return {x.significand, e};
     const int shift = std::countl_zero(x.significand);
     return {x.significand << shift, 1 - shift};
-}
-
-// The quiet NaN an operation with a NaN operand delivers, as the x87 picks
-// it: a signaling NaN raises invalid; of two NaNs the quiet one wins over a
-// signaling one, otherwise the one with the larger significand (the positive
-// one on a tie); the result is quieted.
-constexpr Outcome PropagateNaN(Ext80 a, Kind ka, Ext80 b, Kind kb) {
-    const unsigned flags = (ka == Kind::SignalingNaN || kb == Kind::SignalingNaN) ? FlagInvalid : 0u;
-    Ext80 pick = a;
-    if (!IsNaNKind(ka)) {
-        pick = b;
-    } else if (IsNaNKind(kb)) {
-        if (ka != kb) {
-            pick = ka == Kind::QuietNaN ? a : b;
-        } else if (a.significand != b.significand) {
-            pick = a.significand > b.significand ? a : b;
-        } else {
-            pick = a.signExponent <= b.signExponent ? a : b;
-        }
-    }
-    pick.significand |= kQuietBit;
-    return {pick, flags};
 }
 
 // The value (significand + extra / 2^64) * 2^(exponent - kBias - 63),
@@ -118,7 +59,7 @@ constexpr Outcome RoundAndPack(bool negative, int exponent, std::uint64_t signif
             significand = kIntegerBit;
             ++exponent;
         }
-        if (exponent >= kMaxExponent) return {Infinity(negative), FlagOverflow | FlagInexact};
+        if (exponent >= kExponentMask) return {Infinity(negative), FlagOverflow | FlagInexact};
         return {{significand, static_cast<std::uint16_t>(sign | exponent)}, extra != 0 ? FlagInexact : 0u};
     }
     // Below the normal range: shift to exponent 1 and round at the
@@ -166,15 +107,15 @@ constexpr Outcome AddUnpacked(bool signA, Unpacked a, bool signB, Unpacked b) {
     return RoundAndPack(signA, a.exponent + 1 - static_cast<int>(s), n.hi, n.lo);
 }
 
-constexpr Outcome Add(Ext80 a, Ext80 b, bool subtract) {
+constexpr Outcome Add(Bits a, Bits b, bool subtract) {
     const Kind ka = Classify(a), kb = Classify(b);
-    if (ka == Kind::Unsupported || kb == Kind::Unsupported) return {kIndefinite, FlagInvalid};
+    if (ka == Kind::Unsupported || kb == Kind::Unsupported) return {kDefaultNaN, FlagInvalid};
     if (IsNaNKind(ka) || IsNaNKind(kb)) return PropagateNaN(a, ka, b, kb);
     const unsigned denormal = (ka == Kind::Subnormal || kb == Kind::Subnormal) ? FlagDenormal : 0u;
     const bool signA = SignOf(a);
     const bool signB = SignOf(b) != subtract;
     if (ka == Kind::Infinity) {
-        if (kb == Kind::Infinity && signA != signB) return {kIndefinite, FlagInvalid};
+        if (kb == Kind::Infinity && signA != signB) return {kDefaultNaN, FlagInvalid};
         return {Infinity(signA), denormal};
     }
     if (kb == Kind::Infinity) return {Infinity(signB), denormal};
@@ -191,19 +132,19 @@ constexpr Outcome Add(Ext80 a, Ext80 b, bool subtract) {
     return o;
 }
 
-constexpr Outcome Multiply(Ext80 a, Ext80 b) {
+constexpr Outcome Multiply(Bits a, Bits b) {
     const Kind ka = Classify(a), kb = Classify(b);
-    if (ka == Kind::Unsupported || kb == Kind::Unsupported) return {kIndefinite, FlagInvalid};
+    if (ka == Kind::Unsupported || kb == Kind::Unsupported) return {kDefaultNaN, FlagInvalid};
     if (IsNaNKind(ka) || IsNaNKind(kb)) return PropagateNaN(a, ka, b, kb);
     const unsigned denormal = (ka == Kind::Subnormal || kb == Kind::Subnormal) ? FlagDenormal : 0u;
     const bool sign = SignOf(a) != SignOf(b);
     if (ka == Kind::Infinity || kb == Kind::Infinity) {
-        if (ka == Kind::Zero || kb == Kind::Zero) return {kIndefinite, FlagInvalid};
+        if (ka == Kind::Zero || kb == Kind::Zero) return {kDefaultNaN, FlagInvalid};
         return {Infinity(sign), denormal};
     }
     if (ka == Kind::Zero || kb == Kind::Zero) return {Zero(sign), denormal};
     const Unpacked ua = Unpack(a), ub = Unpack(b);
-    const U128 p = Multiply(ua.significand, ub.significand);
+    const U128 p = Mul64(ua.significand, ub.significand);
     const unsigned top = static_cast<unsigned>(p.hi >> 63);
     const U128 n = ShiftLeft(p, 1 - top);
     Outcome o = RoundAndPack(sign, ua.exponent + ub.exponent - kBias + static_cast<int>(top), n.hi, n.lo);
@@ -228,20 +169,20 @@ constexpr SignificandQuotient DivideSignificands(std::uint64_t a, std::uint64_t 
     return {qr.quotient, extra, belowOne};
 }
 
-constexpr Outcome Divide(Ext80 a, Ext80 b) {
+constexpr Outcome Divide(Bits a, Bits b) {
     const Kind ka = Classify(a), kb = Classify(b);
-    if (ka == Kind::Unsupported || kb == Kind::Unsupported) return {kIndefinite, FlagInvalid};
+    if (ka == Kind::Unsupported || kb == Kind::Unsupported) return {kDefaultNaN, FlagInvalid};
     if (IsNaNKind(ka) || IsNaNKind(kb)) return PropagateNaN(a, ka, b, kb);
     const unsigned denormal = (ka == Kind::Subnormal || kb == Kind::Subnormal) ? FlagDenormal : 0u;
     const bool sign = SignOf(a) != SignOf(b);
     if (ka == Kind::Infinity) {
-        if (kb == Kind::Infinity) return {kIndefinite, FlagInvalid};
+        if (kb == Kind::Infinity) return {kDefaultNaN, FlagInvalid};
         return {Infinity(sign), denormal};
     }
     if (kb == Kind::Infinity) return {Zero(sign), denormal};
     // The x87 reports a zero divisor before a denormal dividend.
     if (kb == Kind::Zero) {
-        if (ka == Kind::Zero) return {kIndefinite, FlagInvalid};
+        if (ka == Kind::Zero) return {kDefaultNaN, FlagInvalid};
         return {Infinity(sign), FlagDivideByZero};
     }
     if (ka == Kind::Zero) return {Zero(sign), denormal};
@@ -282,7 +223,7 @@ inline constexpr std::uint64_t kDoubleIndefinite = 0xfff8000000000000u;
 // Rounding to double in one step, as an x87 store to a 64-bit cell: nearest
 // even, subnormal doubles included, overflow to infinity; a NaN keeps the top
 // of its significand, quieted.
-constexpr DoubleOutcome ToDouble(Ext80 x) {
+constexpr DoubleOutcome ToDouble(Bits x) {
     const Kind k = Classify(x);
     const std::uint64_t sign = static_cast<std::uint64_t>(SignOf(x)) << 63;
     switch (k) {
@@ -333,7 +274,7 @@ inline constexpr std::int64_t kIntegerIndefinite = static_cast<std::int64_t>(std
 
 // Conversion to a 64-bit integer rounding toward zero; NaNs and values out of
 // range are invalid and give the x87's integer indefinite, -2^63.
-constexpr IntegerOutcome ToInt64Truncated(Ext80 x) {
+constexpr IntegerOutcome ToInt64Truncated(Bits x) {
     const Kind k = Classify(x);
     if (k == Kind::Zero) return {0, 0};
     if (k != Kind::Normal && k != Kind::Subnormal) return {kIntegerIndefinite, FlagInvalid};
@@ -360,7 +301,7 @@ struct CompareOutcome {
 
 // A quiet comparison (the x87 FUCOM): unordered with a NaN, invalid only for
 // a signaling NaN or an unsupported encoding; -0 equals +0.
-constexpr CompareOutcome Compare(Ext80 a, Ext80 b) {
+constexpr CompareOutcome Compare(Bits a, Bits b) {
     const Kind ka = Classify(a), kb = Classify(b);
     if (ka == Kind::Unsupported || kb == Kind::Unsupported || ka == Kind::SignalingNaN || kb == Kind::SignalingNaN)
         return {Order::Unordered, FlagInvalid};
@@ -368,7 +309,7 @@ constexpr CompareOutcome Compare(Ext80 a, Ext80 b) {
     const unsigned denormal = (ka == Kind::Subnormal || kb == Kind::Subnormal) ? FlagDenormal : 0u;
     // Signed magnitudes: the biased exponent (1 for subnormals, so that a
     // pseudo-denormal compares as its value) then the significand.
-    const auto key = [](Ext80 x, Kind k) -> U128 {
+    const auto key = [](Bits x, Kind k) -> U128 {
         if (k == Kind::Zero) return {0, 0};
         const int e = ExponentFieldOf(x);
         return {static_cast<std::uint64_t>(e == 0 ? 1 : e), x.significand};
@@ -382,4 +323,4 @@ constexpr CompareOutcome Compare(Ext80 a, Ext80 b) {
     return {magnitudeLess != na ? Order::Less : Order::Greater, denormal};
 }
 
-}  // namespace softfp::detail
+}  // namespace extended::detail

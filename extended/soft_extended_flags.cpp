@@ -1,6 +1,6 @@
 #include "extended/soft_extended_flags.hpp"
 
-namespace softfp {
+namespace extended {
 
 namespace {
 
@@ -36,4 +36,4 @@ void Raise(unsigned flags, const void* place) {
 }
 
 }  // namespace detail
-}  // namespace softfp
+}  // namespace extended

@@ -1,23 +1,13 @@
 #pragma once
 
-// Exception flags and traps of the software extended format, modelled on the
-// x87: sticky status bits with the x87 status-word values, and a trap hook
-// for the exceptions the program unmasks. The state belongs to the thread,
-// as the x87 status and control words do.
+// Exception flags and traps of SoftExtended, modelled on the x87: sticky
+// status bits (the x87 status-word values of format.hpp), and a trap hook for
+// the exceptions the program unmasks. The state belongs to the thread, as the
+// x87 status and control words do.
 
-#include <cstdint>
+#include "extended/format.hpp"
 
-namespace softfp {
-
-// x87 status-word bit values.
-enum : unsigned {
-    FlagInvalid = 0x01,
-    FlagDenormal = 0x02,
-    FlagDivideByZero = 0x04,
-    FlagOverflow = 0x08,
-    FlagUnderflow = 0x10,
-    FlagInexact = 0x20,
-};
+namespace extended {
 
 // The flags raised since the last clear.
 unsigned ExceptionFlags();
@@ -41,4 +31,4 @@ namespace detail {
 void Raise(unsigned flags, const void* place);
 
 }  // namespace detail
-}  // namespace softfp
+}  // namespace extended

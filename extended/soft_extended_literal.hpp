@@ -17,7 +17,7 @@
 #include "extended/soft_extended_core.hpp"
 #include "extended/uint128.hpp"
 
-namespace softfp::detail {
+namespace extended::detail {
 
 // Called only where a literal is not exactly representable: in constant
 // evaluation, calling it is an error.
@@ -38,7 +38,7 @@ consteval int HexDigit(char c) {
 // acc * radix + digit; radix <= 16, acc below 2^124.
 consteval U128 AppendDigit(U128 acc, unsigned radix, unsigned digit) {
     if ((acc.hi >> 59) != 0) LiteralNotExact();
-    const U128 lo = Multiply(acc.lo, radix);
+    const U128 lo = Mul64(acc.lo, radix);
     return Add(U128{acc.hi * radix + lo.hi, lo.lo}, U128{0, digit});
 }
 
@@ -110,7 +110,7 @@ consteval int ReadExponent(const char* s) {
 }
 
 // integer * 2^exponent as a SoftExtended, if exactly representable.
-consteval Ext80 PackExact(U128 integer, int exponent) {
+consteval Bits PackExact(U128 integer, int exponent) {
     if (IsZero(integer)) return {0, 0};
     while ((integer.lo & 1) == 0) {
         integer = ShiftRight(integer, 1);
@@ -119,8 +119,8 @@ consteval Ext80 PackExact(U128 integer, int exponent) {
     const int bits = 128 - static_cast<int>(LeadingZeros(integer));
     if (bits > 64) LiteralNotExact();
     const std::uint64_t significand = integer.lo << (64 - bits);
-    int e = exponent + bits - 1 + 16383;  // biased exponent of the leading bit
-    if (e >= 0x7fff) LiteralNotExact();
+    int e = exponent + bits - 1 + kBias;  // biased exponent of the leading bit
+    if (e >= kExponentMask) LiteralNotExact();
     if (e >= 1) return {significand, static_cast<std::uint16_t>(e)};
     // Subnormal: the shifted-out bits must be zeros.
     const int shift = 1 - e;
@@ -128,7 +128,7 @@ consteval Ext80 PackExact(U128 integer, int exponent) {
     return {significand >> shift, 0};
 }
 
-consteval Ext80 ParseLiteral(const char* s) {
+consteval Bits ParseLiteral(const char* s) {
     if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
         const DigitRun run = ReadDigits(s + 2, 16);
         int exponent = 4 * (run.zeros - run.fractionDigits);
@@ -167,9 +167,8 @@ consteval Ext80 ParseLiteral(const char* s) {
     return PackExact(v, e);
 }
 
-}  // namespace softfp::detail
+}  // namespace extended::detail
 
-consteval SoftExtended operator""_ext(const char* literal) {
-    const softfp::detail::Ext80 v = softfp::detail::ParseLiteral(literal);
-    return SoftExtended::FromBits(v.significand, v.signExponent);
+consteval extended::SoftExtended operator""_ext(const char* literal) {
+    return extended::SoftExtended::FromBits(extended::detail::ParseLiteral(literal));
 }

@@ -1,10 +1,14 @@
 #pragma once
 
-// 128-bit unsigned integers for the software extended format: the full
-// product of two 64-bit significands, shifts with a sticky bit, the leading
-// zero count and the division of a 128-bit number by a 64-bit one. Native
-// unsigned __int128 where the compiler has it, otherwise pairs of 64-bit
-// words; every function is constexpr and gives the same bits either way.
+// The program's one unsigned 128-bit integer, as two 64-bit words: for
+// SoftExtended the full product of two 64-bit significands, sums with a
+// carry, shifts with a sticky bit, the leading zero count and the division of
+// a 128-bit number by a 64-bit one; for the 128-bit integer path of exp, sin
+// and cos the truncated products of fixed-point numbers. The compiler's
+// unsigned __int128 where it has one, the MSVC intrinsics on x64, otherwise
+// 64-bit words (namespace portable, which the tests hold to the native
+// operations); every function is constexpr and gives the same bits either
+// way.
 
 #include <bit>
 #include <cstdint>
@@ -14,11 +18,11 @@
 #include <intrin.h>
 #endif
 
-namespace softfp::detail {
+namespace extended {
 
 #if defined(__SIZEOF_INT128__)
-#define SOFTFP_HAVE_INT128 1
-using Native128 = unsigned __int128;
+#define EXTENDED_HAVE_INT128 1
+__extension__ using Native128 = unsigned __int128;
 #endif
 
 struct U128 {
@@ -38,6 +42,8 @@ constexpr U128 Add(U128 a, U128 b, std::uint64_t carryIn) {
     return {a.hi + b.hi + (t < carryIn ? 1u : 0u) + (lo < t ? 1u : 0u), lo};
 }
 
+constexpr U128 Sub(U128 a, U128 b) { return {a.hi - b.hi - static_cast<std::uint64_t>(a.lo < b.lo), a.lo - b.lo}; }
+
 constexpr U128 ShiftRight(U128 x, unsigned d) {
     if (d == 0) return x;
     if (d < 64) return {x.hi >> d, (x.lo >> d) | (x.hi << (64 - d))};
@@ -50,7 +56,7 @@ constexpr U128 ShiftLeft(U128 x, unsigned s) {
     return {x.lo << (s - 64), 0};
 }
 
-constexpr U128 Multiply(std::uint64_t a, std::uint64_t b) {
+constexpr U128 Mul64(std::uint64_t a, std::uint64_t b) {
     const std::uint64_t a0 = a & 0xffffffffu, a1 = a >> 32;
     const std::uint64_t b0 = b & 0xffffffffu, b1 = b >> 32;
     const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
@@ -60,25 +66,41 @@ constexpr U128 Multiply(std::uint64_t a, std::uint64_t b) {
 
 }  // namespace portable
 
-#if defined(SOFTFP_HAVE_INT128)
+#if defined(EXTENDED_HAVE_INT128)
 constexpr Native128 ToNative(U128 x) { return (static_cast<Native128>(x.hi) << 64) | x.lo; }
 constexpr U128 FromNative(Native128 v) { return {static_cast<std::uint64_t>(v >> 64), static_cast<std::uint64_t>(v)}; }
 #endif
 
-// a + b + carryIn (0 or 1), modulo 2^128.
+// a + b + carryIn (0 or 1), modulo 2^128. Through the compiler's 128-bit
+// type: add/adc without branches (written with comparisons, carries may
+// become data-dependent branches).
 constexpr U128 Add(U128 a, U128 b, std::uint64_t carryIn = 0) {
-#if defined(SOFTFP_HAVE_INT128)
+#if defined(EXTENDED_HAVE_INT128)
     return FromNative(ToNative(a) + ToNative(b) + carryIn);
 #else
     return portable::Add(a, b, carryIn);
 #endif
 }
 
-constexpr U128 Sub(U128 a, U128 b) { return Add(a, U128{~b.hi, ~b.lo}, 1); }
+// a - b modulo 2^128.
+constexpr U128 Sub(U128 a, U128 b) {
+#if defined(EXTENDED_HAVE_INT128)
+    return FromNative(ToNative(a) - ToNative(b));
+#else
+    return portable::Sub(a, b);
+#endif
+}
+
+constexpr U128 Negate(U128 a) { return Sub(U128{0, 0}, a); }
+
+// -a modulo 2^128 where mask is all ones, a where it is 0; no branch.
+constexpr U128 NegateIf(U128 a, std::uint64_t mask) { return Sub(U128{a.hi ^ mask, a.lo ^ mask}, U128{mask, mask}); }
+
+constexpr bool Less(U128 a, U128 b) { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; }
 
 // x >> d for 0 <= d <= 127.
 constexpr U128 ShiftRight(U128 x, unsigned d) {
-#if defined(SOFTFP_HAVE_INT128)
+#if defined(EXTENDED_HAVE_INT128)
     return FromNative(ToNative(x) >> d);
 #else
     return portable::ShiftRight(x, d);
@@ -87,7 +109,7 @@ constexpr U128 ShiftRight(U128 x, unsigned d) {
 
 // x << s for 0 <= s <= 127.
 constexpr U128 ShiftLeft(U128 x, unsigned s) {
-#if defined(SOFTFP_HAVE_INT128)
+#if defined(EXTENDED_HAVE_INT128)
     return FromNative(ToNative(x) << s);
 #else
     return portable::ShiftLeft(x, s);
@@ -110,21 +132,56 @@ constexpr unsigned LeadingZeros(U128 x) {
                      : 64u + static_cast<unsigned>(std::countl_zero(x.lo));
 }
 
+// Index of the highest set bit (v != 0).
+constexpr int TopBit64(std::uint64_t v) { return 63 - std::countl_zero(v); }
+
+constexpr int TopBit(U128 a) { return a.hi != 0 ? 64 + TopBit64(a.hi) : TopBit64(a.lo); }
+
 // The full product a * b.
-constexpr U128 Multiply(std::uint64_t a, std::uint64_t b) {
-#if defined(SOFTFP_HAVE_INT128)
+constexpr U128 Mul64(std::uint64_t a, std::uint64_t b) {
+#if defined(EXTENDED_HAVE_INT128)
     return FromNative(static_cast<Native128>(a) * b);
 #else
-    return portable::Multiply(a, b);
+#if defined(_MSC_VER) && !defined(__clang__) && defined(_M_X64)
+    if (!std::is_constant_evaluated()) {
+        std::uint64_t hi;
+        const std::uint64_t lo = _umul128(a, b, &hi);
+        return {hi, lo};
+    }
+#endif
+    return portable::Mul64(a, b);
 #endif
 }
 
-// Carry out of lo + 0x7fffffffffffffff + (odd ? 1 : 0): 1 exactly when a
-// significand ending in the given parity, followed by the fraction lo / 2^64,
-// rounds up to nearest, ties to even.
-constexpr std::uint64_t RoundsUp(std::uint64_t lo, std::uint64_t odd) {
-    const std::uint64_t t = lo + 0x7fffffffffffffffu;
-    return static_cast<std::uint64_t>(t < lo) + static_cast<std::uint64_t>((t + odd) < t);
+// floor(a * b / 2^64) for 64-bit a, b.
+constexpr std::uint64_t MulHi64(std::uint64_t a, std::uint64_t b) { return Mul64(a, b).hi; }
+
+// floor(a * b / 2^64) for 128-bit a and 64-bit b; the product's top must fit
+// in 128 bits. Exact.
+constexpr U128 MulHi128x64(U128 a, std::uint64_t b) {
+    const U128 h = Mul64(a.hi, b);
+    const U128 l = Mul64(a.lo, b);
+    return Add(h, U128{0, l.hi});
+}
+
+// floor(a * b / 2^128) for 128-bit a and b. Exact.
+constexpr U128 MulHi128(U128 a, U128 b) {
+#if defined(EXTENDED_HAVE_INT128)
+    const Native128 hl = ToNative(Mul64(a.hi, b.lo));
+    const Native128 lh = ToNative(Mul64(a.lo, b.hi));
+    const Native128 mid = static_cast<std::uint64_t>(hl) + static_cast<Native128>(static_cast<std::uint64_t>(lh)) +
+                          MulHi64(a.lo, b.lo);  // below 3 2^64
+    return FromNative(ToNative(Mul64(a.hi, b.hi)) + (hl >> 64) + (lh >> 64) + (mid >> 64));
+#else
+    const U128 hh = Mul64(a.hi, b.hi);
+    const U128 hl = Mul64(a.hi, b.lo);
+    const U128 lh = Mul64(a.lo, b.hi);
+    const std::uint64_t ll = MulHi64(a.lo, b.lo);
+    // The middle column: hl.lo + lh.lo + ll and its carries into hh.
+    U128 mid = Add(U128{0, hl.lo}, U128{0, lh.lo});
+    mid = Add(mid, U128{0, ll});
+    return Add(Add(hh, U128{0, hl.hi}), Add(U128{0, lh.hi}, U128{0, mid.hi}));
+#endif
 }
 
 struct QuotientRemainder {
@@ -175,4 +232,4 @@ constexpr QuotientRemainder DivideByNormalized(std::uint64_t hi, std::uint64_t l
     return DivideByNormalizedPortable(hi, lo, d);
 }
 
-}  // namespace softfp::detail
+}  // namespace extended

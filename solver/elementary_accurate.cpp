@@ -12,12 +12,9 @@
 namespace elementary {
 namespace {
 
-softelem::Bits ToBits(long double x) {
-    const ExtBits b = BitsOf(x);
-    return {b.mantissa, b.signExp};
-}
+softelem::Bits ToBits(long double x) { return BitsOf(x); }
 
-long double FromCore(softelem::Bits b) { return FromBits(b.significand, b.signExponent); }
+long double FromCore(softelem::Bits b) { return FromBits(b); }
 
 }  // namespace
 

@@ -29,8 +29,8 @@
 namespace elementary {
 namespace {
 
-constexpr int kExpBias = 16383;
-constexpr uint16_t kExpMask = 0x7fff;
+using extended::kBias;
+using extended::kExponentMask;
 const softelem::AccurateTables& kAccurate = softelem::kAccurateTables;
 
 constexpr int kLimbs = 10;
@@ -159,8 +159,8 @@ int TopBit(const uint32_t* limbs, int n) {
 
 // |x| as a fixed-point number (bits below 2^-288 are dropped).
 Fixed FixedFromBits(softelem::Bits x) {
-    const int biased = x.signExponent & kExpMask;
-    const int e = (biased == 0 ? 1 : biased) - kExpBias - 63;  // |x| = mantissa * 2^e
+    const int biased = x.signExponent & kExponentMask;
+    const int e = (biased == 0 ? 1 : biased) - kBias - 63;  // |x| = mantissa * 2^e
     uint64_t m = x.significand;
     int offset = e + kFracBits;  // bit index of the mantissa's lowest bit
     if (offset < 0) {
@@ -209,7 +209,7 @@ CoreResult RoundFixed(const Fixed& v, int scale, bool negative) {
     if (n < (uint64_t{1} << 63)) {
         signExp = 0;  // subnormal (or zero): value n * 2^-16445
     } else {
-        signExp = static_cast<uint16_t>(ulpExp + 63 + kExpBias);
+        signExp = static_cast<uint16_t>(ulpExp + 63 + kBias);
     }
     if (negative) signExp |= 0x8000;
     return {{n, signExp}, decided};
@@ -269,7 +269,7 @@ bool NotAbove(softelem::Bits ax, softelem::Bits b) {
 
 FixedReduced ReduceFixed(softelem::Bits ax) {
     if (NotAbove(ax, kAccurate.piOver4Down)) return {0, false, FixedFromBits(ax)};
-    const int e = (ax.signExponent & kExpMask) - kExpBias - 63;  // ax = m * 2^e, e <= -1
+    const int e = (ax.signExponent & kExponentMask) - kBias - 63;  // ax = m * 2^e, e <= -1
     const uint32_t m[2] = {static_cast<uint32_t>(ax.significand >> 32), static_cast<uint32_t>(ax.significand)};
     // p = m * W, W = 2/pi * 2^640 truncated (big-endian limbs).
     constexpr int kP = kTwoOverPiLimbs + 2;
@@ -327,7 +327,7 @@ CoreResult AccurateExpCore(softelem::Bits x, int64_t k) {
 
 CoreResult AccurateSinCosCore(softelem::Bits x, bool cosine) {
     const bool negative = (x.signExponent & 0x8000) != 0;
-    const FixedReduced red = ReduceFixed({x.significand, static_cast<uint16_t>(x.signExponent & kExpMask)});
+    const FixedReduced red = ReduceFixed({x.significand, static_cast<uint16_t>(x.signExponent & kExponentMask)});
     Fixed s, c;
     SinCosSeries(red.f, s, c);
     const int sel = red.quadrant + (cosine ? 1 : 0);
@@ -344,7 +344,7 @@ CoreReduced ReduceCore(softelem::Bits ax) {
     if (top < 0) return {red.quadrant, false, true, {0, 0}, {0, 0}};
     const uint64_t n1 = Bits64(red.f.w, kLimbs, top - 63);
     uint64_t n2 = Bits64(red.f.w, kLimbs, top - 127);
-    const softelem::Bits hi = {n1, static_cast<uint16_t>(top - kFracBits + kExpBias)};
+    const softelem::Bits hi = {n1, static_cast<uint16_t>(top - kFracBits + kBias)};
     softelem::Bits lo = {0, 0};
     if (n2 != 0) {
         int e = top - 64 - kFracBits;  // weight of n2's top bit position
@@ -352,7 +352,7 @@ CoreReduced ReduceCore(softelem::Bits ax) {
             n2 <<= 1;
             --e;
         }
-        lo = {n2, static_cast<uint16_t>(e + kExpBias)};
+        lo = {n2, static_cast<uint16_t>(e + kBias)};
     }
     return {red.quadrant, red.negative, false, hi, lo};
 }

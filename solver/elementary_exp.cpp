@@ -186,11 +186,11 @@ long double ExtExpGeneral(long double x) {
         if (RoundsSurely(PairExp(x, &scale), 2.0L * kExpPairError, &rounded)) return Scale(rounded, scale);
         return AccurateExp(x).value;
     }
-    const ExtBits b = BitsOf(x);
-    if ((b.signExp & kExpMask) == kExpMask) {
+    const extended::Bits b = BitsOf(x);
+    if ((b.signExponent & extended::kExponentMask) == extended::kExponentMask) {
         // NaN: propagate (a signaling NaN raises invalid); -inf -> +0; +inf -> +inf.
-        if ((b.mantissa << 1) != 0) return x + x;
-        return (b.signExp & 0x8000) ? 0.0L : x;
+        if ((b.significand << 1) != 0) return x + x;
+        return (b.signExponent & 0x8000) ? 0.0L : x;
     }
     if (x > kExp.overflowBound) {
         const long double huge = 0x1p16383L;

@@ -279,16 +279,15 @@ Pair EvalReduced(long double rh, long double rl, bool cosine) {
 [[gnu::noinline]] long double AfterShortPathOfDouble(double x, bool cosine) { return AfterShortPath(x, cosine); }
 
 long double SinCos(long double x, bool cosine) {
-    const ExtBits b = BitsOf(x);
-    const int biased = b.signExp & kExpMask;
-    if (biased < kExpBias + 8 && biased >= kExpBias - 32) {
+    const int biased = BitsOf(x).signExponent & extended::kExponentMask;
+    if (biased < extended::kBias + 8 && biased >= extended::kBias - 32) {
         const FastApprox s = ShortSinCos(x, cosine);
         long double rounded;
         if (s.ok && RoundsSurely(s.value, 2.0L * kTrigShortError, &rounded)) return rounded;
     } else {
-        if (biased == kExpMask) return x - x;  // inf: invalid, NaN; NaN propagates
-        if (biased >= kExpBias + 63) return 0.0L;  // |x| >= 2^63
-        if (biased < kExpBias - 32) {
+        if (biased == extended::kExponentMask) return x - x;  // inf: invalid, NaN; NaN propagates
+        if (biased >= extended::kBias + 63) return 0.0L;  // |x| >= 2^63
+        if (biased < extended::kBias - 32) {
             // |x| < 2^-32: sin x = x (x^3/6 is below a quarter ulp), cos x = 1
             // (x^2/2 is below half an ulp of 1 - 2^-64).
             return cosine ? 1.0L : x;

@@ -22,17 +22,17 @@
 
 #include <cstdint>
 
+#include "extended/format.hpp"
+
 namespace softelem {
 
-// x87 layout: explicit integer bit at 63; sign bit 15, biased exponent
-// (bias 16383).
-struct Bits {
-    std::uint64_t significand;
-    std::uint16_t signExponent;
-};
-
-// x87 status-word bit values for the exceptions raised.
-enum : unsigned { FlagInvalid = 0x01, FlagDivideByZero = 0x04, FlagOverflow = 0x08, FlagUnderflow = 0x10, FlagInexact = 0x20 };
+// The format's bits and the exceptions raised (extended/format.hpp).
+using extended::Bits;
+using extended::FlagDivideByZero;
+using extended::FlagInexact;
+using extended::FlagInvalid;
+using extended::FlagOverflow;
+using extended::FlagUnderflow;
 
 struct Result {
     Bits value;

@@ -5,18 +5,20 @@
 
 #include <cstdint>
 
+#include "extended/uint128.hpp"
 #include "solver/soft_elementary.hpp"
-#include "solver/wide_integer.hpp"
 
 namespace softelem::detail {
 
-inline constexpr int kBias = 16383;
-inline constexpr uint16_t kExponentMask = 0x7fff;
-inline constexpr uint64_t kIntegerBit = uint64_t{1} << 63;
-
-inline constexpr Bits kOne = {kIntegerBit, kBias};
-// The x87's default NaN ("real indefinite") of an invalid operation.
-inline constexpr Bits kDefaultNaN = {0xc000000000000000u, 0xffff};
+using extended::kBias;
+using extended::kDefaultNaN;
+using extended::kExponentMask;
+using extended::kIntegerBit;
+using extended::kOne;
+using extended::IsZero;
+using extended::ShiftRight;
+using extended::TopBit;
+using extended::U128;
 
 // A first evaluation: f(x) = (negative ? -1 : 1) * V * 2^-scale for a real V
 // with |V - value| <= error (value and error integers). The error bound is

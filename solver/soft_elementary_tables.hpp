@@ -8,9 +8,21 @@
 #include <cstdint>
 
 #include "solver/soft_elementary.hpp"
-#include "solver/wide_integer.hpp"
+#include "extended/uint128.hpp"
 
 namespace softelem {
+
+// The 128-bit integer of extended/uint128.hpp.
+using extended::Add;
+using extended::Mul64;
+using extended::MulHi128;
+using extended::MulHi128x64;
+using extended::MulHi64;
+using extended::NegateIf;
+using extended::ShiftLeft;
+using extended::ShiftRight;
+using extended::Sub;
+using extended::U128;
 
 struct ExpTables {
     uint64_t invLn2Over256;  // 256/ln2 at 2^-55

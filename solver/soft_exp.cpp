@@ -16,7 +16,6 @@
 #include "solver/soft_elementary.hpp"
 #include "solver/soft_elementary_internal.hpp"
 #include "solver/soft_elementary_tables.hpp"
-#include "solver/wide_integer.hpp"
 
 namespace softelem {
 namespace detail {
@@ -87,15 +86,15 @@ Approx ExpApprox(Bits x) {
     // P = 1/2 -+ r A at 2^-128: MulHi then >> 2 (below 1.25 units of
     // 2^-128), |r| dA < 2^-85.64, R's error times A below 2^-130.5. So
     // |dP| < 2^-85.63.
-    const U128 p = Add(U128{uint64_t{1} << 63, 0}, NegateIf(ShiftRight(MulHi(a, acc), 2), sign));
+    const U128 p = Add(U128{uint64_t{1} << 63, 0}, NegateIf(ShiftRight(MulHi128(a, acc), 2), sign));
     // r^2 at 2^-128: truncated (1 unit) and R's error times 2|r| (2^-8.5
     // units): |dr2| < 1.01 units of 2^-128.
-    const U128 r2 = MulHi(a, a);
+    const U128 r2 = MulHi128(a, a);
     // Q = r^2 P at 2^-128: r^2 dP < 2^-19.04 2^-85.63 = 2^-104.67, dr2 P and
     // the truncation below 1.6 units of 2^-128. Dropping the series' tail
     // from r^10/10! errs below 2^-117. So Q is within 2^-104.66 of
     // exp(r) - 1 - r.
-    const U128 q = MulHi(r2, p);
+    const U128 q = MulHi128(r2, p);
     // D = exp(r) - 1 = Q -+ |r| at 2^-128, two's complement (|D| < 2^-9.5):
     // |dD| < 2^-104.65 with R's own error.
     U128 d = Add(q, NegateIf(a, sign));
@@ -107,7 +106,7 @@ Approx ExpApprox(Bits x) {
     // < 2^-103.65 = 2^23.35 units. Altogether below 2^23.35 + 1.6 units of
     // 2^-127; error = 2^24. Y in [2^126.99, 2^128): T exp(r) < 2^(255.5/256).
     const U128 tj = t.table[static_cast<uint64_t>(kSigned) & 255];
-    const U128 y = Add(tj, NegateIf(MulHi(tj, d), dMask));
+    const U128 y = Add(tj, NegateIf(MulHi128(tj, d), dMask));
     const int m = static_cast<int>(kSigned >> 8);  // floor(k/256)
     return {y, 127 - m, uint64_t{1} << 24, false};
 }

@@ -28,10 +28,8 @@ namespace {
 // Out of line, so that the place of a trap lies in the function that called
 // it.
 [[gnu::noinline]] void RaiseFrom(unsigned flags) {
-    softfp::detail::Raise(flags, __builtin_return_address(0));
+    extended::detail::Raise(flags, __builtin_return_address(0));
 }
-
-inline softelem::Bits BitsOf(Ext x) { return {x.significand, x.signExponent}; }
 
 // Inexact, raised by nearly every call, is not recorded: nothing reads it,
 // and it would cost a call each time.

@@ -26,7 +26,6 @@
 #include "solver/soft_elementary.hpp"
 #include "solver/soft_elementary_internal.hpp"
 #include "solver/soft_elementary_tables.hpp"
-#include "solver/wide_integer.hpp"
 
 namespace softelem {
 namespace detail {
@@ -50,7 +49,7 @@ SinCosB EvaluateB(U128 b) {
     const TrigTables& t = kTrigTables;
     // z = b^2 at 2^-142 (truncated: below one unit; z < 2^125.3), zh = z at
     // 2^-78 (truncated: below 2^-78).
-    const U128 z = MulHi(b, b);
+    const U128 z = MulHi128(b, b);
     const uint64_t zh = z.hi;
 
     // U = 1/3! - z (1/5! - z (1/7! - z/9!)): the inner levels in 64-bit fixed
@@ -66,8 +65,8 @@ SinCosB EvaluateB(U128 b) {
     // b^3 at 2^-149 (b^3 < 2^-25.05): truncated, and z's error times b:
     // below 1 + 2^-8 units. b^3 U at 2^-151: b^3 dU < 2^-25.05 2^-86.1 =
     // 2^-111.15 dominates; the truncations and dB3 U stay below 2^-150.
-    const U128 b3 = MulHi(b, z);
-    const U128 b3u = MulHi(b3, u);
+    const U128 b3 = MulHi128(b, z);
+    const U128 b3u = MulHi128(b3, u);
     // sin b = B - b^3 U at 2^-135 (>> 16: below one unit). In units of
     // 2^-135 the error is at most 2 + 2^-111.15 2^135 (b^3 dU, bounded with
     // the actual b^3: b3 2^-149 2^-86.1 2^135 = b3 2^-100.1) + the tail
@@ -90,8 +89,8 @@ SinCosB EvaluateB(U128 b) {
     // z^2 W at 2^-143 (z at 2^-142 is z/2 at 2^-143; >> 17 below one unit):
     // error below 2^-122.5 + 2^-128 + 2^-142 < 2^-122.4 (2^20.6 units of
     // 2^-143).
-    const U128 z2 = MulHi(z, z);
-    r.oneMinusCos = Sub(z, ShiftRight(MulHi(z2, w), 17));
+    const U128 z2 = MulHi128(z, z);
+    r.oneMinusCos = Sub(z, ShiftRight(MulHi128(z2, w), 17));
     return r;
 }
 
@@ -148,7 +147,7 @@ Approx TrigApprox(Bits x, bool cosine) {
         // b = g pi/2 at 2^-135: (g 2^10 at 2^-136) (pi/2 at 2^-127) / 2^128,
         // truncated (one unit); pi/2 rounded to 2^-128 errs by g 2^-128 < 2^-137;
         // dy pi/2 < 2^-124.35 = 2^10.65 units.
-        b = MulHi(ShiftLeft(g, 10), t.piOver2);
+        b = MulHi128(ShiftLeft(g, 10), t.piOver2);
         bError = kReducedError;
     }
 
@@ -188,8 +187,8 @@ Approx TrigApprox(Bits x, bool cosine) {
     const TrigTables::Entry& entry = t.table[j];
     const U128 mv = useCos ? entry.cos : entry.sin;
     const U128 xv = useCos ? entry.sin : entry.cos;
-    const U128 xs = ShiftRight(MulHi(xv, sc.sin), 7);
-    const U128 mc = ShiftRight(MulHi(mv, sc.oneMinusCos), 15);
+    const U128 xs = ShiftRight(MulHi128(xv, sc.sin), 7);
+    const U128 mc = ShiftRight(MulHi128(mv, sc.oneMinusCos), 15);
     // The sign of X sin b: sin b has the sign of b; X is negative for the
     // cosine.
     const uint64_t subtract = (bNegative != useCos) ? ~uint64_t{0} : 0;

@@ -216,7 +216,7 @@ TEST(SinCosMatchMpfr, ClosestToMultiplesOfPiOver2) {
     double smallest = 0;  // log2 of the smallest |x - k pi/2| met
     const std::vector<softelem::Bits> args = soft_test::ClosestToMultiplesOfPiOver2(&smallest);
     for (const softelem::Bits b : args) {
-        const long double x = elementary::FromBits(b.significand, b.signExponent);
+        const long double x = elementary::FromBits(b);
         for (long double v : {x, NextUp(x), NextDown(x), -x}) {
             sine.Check(v);
             cosine.Check(v);

@@ -155,11 +155,11 @@ elementary::DoublePair Split(long double x) {
 }
 
 elementary::DoublePair SplitTruncated(long double x) {
-    const elementary::ExtBits b = elementary::BitsOf(x);
-    const int e = (b.signExp & 0x7fff) - 16383;
-    const double sign = (b.signExp & 0x8000) ? -1.0 : 1.0;
-    return {sign * std::ldexp(static_cast<double>(b.mantissa >> 11), e - 52),
-            sign * std::ldexp(static_cast<double>(b.mantissa & 0x7ff), e - 63)};
+    const extended::Bits b = elementary::BitsOf(x);
+    const int e = (b.signExponent & 0x7fff) - 16383;
+    const double sign = (b.signExponent & 0x8000) ? -1.0 : 1.0;
+    return {sign * std::ldexp(static_cast<double>(b.significand >> 11), e - 52),
+            sign * std::ldexp(static_cast<double>(b.significand & 0x7ff), e - 63)};
 }
 
 // Arguments where the bound is tightest or the reduction most delicate: r at
@@ -256,7 +256,7 @@ TEST(FirstRoundingOnBits, AgreesWithTheX87) {
         if (bits) {
             ++decided;
             ASSERT_TRUE(onX87) << Hex(v.hi) << " " << Hex(v.lo) << " " << Hex(v.e);
-            ASSERT_TRUE(SameBits(elementary::FromBits(significand, signExponent), x87))
+            ASSERT_TRUE(SameBits(elementary::FromBits({significand, signExponent}), x87))
                 << Hex(v.hi) << " " << Hex(v.lo) << " " << Hex(v.e);
         } else if (onX87) {
             ++declinedWhereX87Decides;

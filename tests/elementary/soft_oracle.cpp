@@ -107,7 +107,7 @@ Bits MpfrRounded(Fn fn, Bits x) {
     return r;
 }
 
-void SetScaled(mpfr_t out, softelem::U128 value, int scale) {
+void SetScaled(mpfr_t out, extended::U128 value, int scale) {
     mpz_t z, t;
     mpz_init(z);
     mpz_init(t);

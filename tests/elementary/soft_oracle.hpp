@@ -11,7 +11,7 @@
 #include <string>
 
 #include "solver/soft_elementary.hpp"
-#include "solver/wide_integer.hpp"
+#include "extended/uint128.hpp"
 #include "tests/elementary/mpfr_oracle.hpp"
 
 namespace soft_test {
@@ -33,7 +33,7 @@ Bits BitsFromMpfr(const mpfr_t v);
 Bits MpfrRounded(Fn fn, Bits x);
 
 // The real number value * 2^-scale as an MPFR number (precision 400).
-void SetScaled(mpfr_t out, softelem::U128 value, int scale);
+void SetScaled(mpfr_t out, extended::U128 value, int scale);
 
 inline bool Same(Bits a, Bits b) { return a.significand == b.significand && a.signExponent == b.signExponent; }
 

@@ -50,15 +50,13 @@ TEST(SoftRun, EveryArgumentOfTheRunMatchesMpfr) {
             long mismatches = 0;
             for (int fn = 0; fn < 3; ++fn) {
                 for (long double x : args[fn]) {
-                    const elementary::ExtBits b = elementary::BitsOf(x);
-                    const Bits bits = {b.mantissa, b.signExp};
+                    const Bits bits = elementary::BitsOf(x);
                     const softelem::Result r = fn == 0   ? softelem::SoftExp(bits)
                                                : fn == 1 ? softelem::SoftSin(bits)
                                                          : softelem::SoftCos(bits);
                     const long double x87 = fn == 0 ? ExtExp(x) : fn == 1 ? ExtSin(x) : ExtCos(x);
-                    const elementary::ExtBits e = elementary::BitsOf(x87);
                     const Bits want = MpfrRounded(static_cast<Fn>(fn), bits);
-                    if (!Same(r.value, want) || !Same(r.value, {e.mantissa, e.signExp})) {
+                    if (!Same(r.value, want) || !Same(r.value, elementary::BitsOf(x87))) {
                         if (++mismatches <= 10)
                             std::fprintf(stderr, "fn %d (%s) = %s, MPFR %s\n", fn, Text(bits).c_str(),
                                          Text(r.value).c_str(), Text(want).c_str());

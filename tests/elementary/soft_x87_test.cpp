@@ -29,12 +29,11 @@ using softelem::Result;
 // The x87 function's result bits and its invalid/overflow flags as x87
 // status-word bits.
 Result Ext(Fn fn, Bits x) {
-    const long double v = elementary::FromBits(x.significand, x.signExponent);
+    const long double v = elementary::FromBits(x);
     std::feclearexcept(FE_ALL_EXCEPT);
     const long double r = fn == Fn::Exp ? ExtExp(v) : fn == Fn::Sin ? ExtSin(v) : ExtCos(v);
     const int raised = std::fetestexcept(FE_INVALID | FE_OVERFLOW);
-    const elementary::ExtBits b = elementary::BitsOf(r);
-    return {{b.mantissa, b.signExp},
+    return {elementary::BitsOf(r),
             ((raised & FE_INVALID) ? softelem::FlagInvalid : 0u) | ((raised & FE_OVERFLOW) ? softelem::FlagOverflow : 0u)};
 }
 

@@ -13,15 +13,15 @@
 #include "tests/extended/support.hpp"
 #include "tests/extended/x87_oracle.hpp"
 
-namespace soft_extended_test {
+namespace extended_test {
 namespace {
 
-using softfp::FlagDenormal;
-using softfp::FlagDivideByZero;
-using softfp::FlagInexact;
-using softfp::FlagInvalid;
-using softfp::FlagOverflow;
-using softfp::FlagUnderflow;
+using extended::FlagDenormal;
+using extended::FlagDivideByZero;
+using extended::FlagInexact;
+using extended::FlagInvalid;
+using extended::FlagOverflow;
+using extended::FlagUnderflow;
 
 constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
 constexpr SoftExtended kOne = Make(kTop, 16383);
@@ -122,9 +122,9 @@ const ArithmeticCase kArithmetic[] = {
 
 TEST(SoftExtendedCases, Arithmetic) {
     for (const ArithmeticCase& c : kArithmetic) {
-        softfp::ClearExceptionFlags();
+        extended::ClearExceptionFlags();
         const SoftExtended got = Apply(c.op, c.a, c.b);
-        const unsigned flags = softfp::ExceptionFlags();
+        const unsigned flags = extended::ExceptionFlags();
         EXPECT_TRUE(SameBits(got, c.want)) << c.what << ": " << Show(got) << " vs " << Show(c.want);
         ExpectFlags(flags, c.flags, c.what);
 #if defined(SOFT_EXTENDED_HAVE_X87)
@@ -178,9 +178,9 @@ const DoubleCase kToDouble[] = {
 
 TEST(SoftExtendedCases, ConversionToDouble) {
     for (const DoubleCase& c : kToDouble) {
-        softfp::ClearExceptionFlags();
+        extended::ClearExceptionFlags();
         const double d = static_cast<double>(c.x);
-        const unsigned flags = softfp::ExceptionFlags();
+        const unsigned flags = extended::ExceptionFlags();
         std::uint64_t got;
         std::memcpy(&got, &d, sizeof got);
         EXPECT_EQ(got, c.want) << c.what;
@@ -214,10 +214,10 @@ TEST(SoftExtendedCases, ConversionFromDouble) {
     for (const Case& c : cases) {
         double d;
         std::memcpy(&d, &c.bits, sizeof d);
-        softfp::ClearExceptionFlags();
+        extended::ClearExceptionFlags();
         const SoftExtended got = d;
         EXPECT_TRUE(SameBits(got, c.want)) << c.what << ": " << Show(got);
-        EXPECT_EQ(softfp::ExceptionFlags(), c.flags) << c.what;
+        EXPECT_EQ(extended::ExceptionFlags(), c.flags) << c.what;
 #if defined(SOFT_EXTENDED_HAVE_X87)
         const X87Value x87 = X87FromDouble(d);
         EXPECT_TRUE(SameBits(x87.value, c.want)) << c.what << " on the x87: " << Show(x87.value);
@@ -247,9 +247,9 @@ TEST(SoftExtendedCases, IntegerConversions) {
         {"a subnormal", kMinSubnormal, 0, FlagInexact},
     };
     for (const Case& c : cases) {
-        softfp::ClearExceptionFlags();
+        extended::ClearExceptionFlags();
         EXPECT_EQ(static_cast<std::int64_t>(c.x), c.want) << c.what;
-        ExpectFlags(softfp::ExceptionFlags(), c.flags, c.what);
+        ExpectFlags(extended::ExceptionFlags(), c.flags, c.what);
 #if defined(SOFT_EXTENDED_HAVE_X87)
         const X87Integer x87 = X87ToInt64(c.x);
         EXPECT_EQ(x87.value, c.want) << c.what << " on the x87";
@@ -287,14 +287,14 @@ TEST(SoftExtendedCases, Comparisons) {
         {"sNaN: unordered, invalid", kSignalingNaN, kOne, false, false, false, FlagInvalid},
     };
     for (const Case& c : cases) {
-        softfp::ClearExceptionFlags();
+        extended::ClearExceptionFlags();
         EXPECT_EQ(c.a < c.b, c.less) << c.what;
         EXPECT_EQ(c.a == c.b, c.equal) << c.what;
         EXPECT_EQ(c.a > c.b, c.greater) << c.what;
         EXPECT_EQ(c.a <= c.b, c.less || c.equal) << c.what;
         EXPECT_EQ(c.a >= c.b, c.greater || c.equal) << c.what;
         EXPECT_EQ(c.a != c.b, !c.equal) << c.what;
-        EXPECT_EQ(softfp::ExceptionFlags(), c.flags) << c.what;
+        EXPECT_EQ(extended::ExceptionFlags(), c.flags) << c.what;
 #if defined(SOFT_EXTENDED_HAVE_X87)
         const X87Integer x87 = X87Compare(c.a, c.b);
         EXPECT_EQ(x87.value, c.less ? 0 : c.greater ? 1 : c.equal ? 2 : 3) << c.what << " on the x87";
@@ -304,4 +304,4 @@ TEST(SoftExtendedCases, Comparisons) {
 }
 
 }  // namespace
-}  // namespace soft_extended_test
+}  // namespace extended_test

@@ -3,6 +3,8 @@
 
 #include "extended/soft_extended.hpp"
 
+using extended::SoftExtended;
+
 #if REJECT_CASE == 0
 constexpr SoftExtended kValue = 0xc.ccccccccccccccdp-8_ext + 1.0_ext / 4.0_ext + 0x1p-16445_ext;
 #elif REJECT_CASE == 1

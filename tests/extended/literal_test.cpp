@@ -8,7 +8,7 @@
 
 #include "tests/extended/support.hpp"
 
-namespace soft_extended_test {
+namespace extended_test {
 namespace {
 
 constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
@@ -66,10 +66,12 @@ TEST(SoftExtendedConstants, CompileTimeArithmeticMatchesRunTime) {
     for (int i = 0; i < 400000; ++i) {
         const SoftExtended a = i % 2 == 0 ? gen.AnyEncoding() : gen.ProgramRange();
         const SoftExtended b = i % 2 == 0 ? gen.AnyEncoding() : gen.ProgramRange();
-        using namespace softfp::detail;
-        const Ext80 x = BitsOf(a), y = BitsOf(b);
-        const SoftExtended general[] = {FromExt80(Add(x, y, false).value), FromExt80(Add(x, y, true).value),
-                                        FromExt80(Multiply(x, y).value), FromExt80(Divide(x, y).value)};
+        using namespace extended::detail;
+        const extended::Bits x = BitsOf(a), y = BitsOf(b);
+        const SoftExtended general[] = {SoftExtended::FromBits(Add(x, y, false).value),
+                                        SoftExtended::FromBits(Add(x, y, true).value),
+                                        SoftExtended::FromBits(Multiply(x, y).value),
+                                        SoftExtended::FromBits(Divide(x, y).value)};
         const SoftExtended runtime[] = {a + b, a - b, a * b, a / b};
         for (int k = 0; k < 4; ++k)
             if (!SameBits(general[k], runtime[k]) && ++mismatches <= 10)
@@ -83,4 +85,4 @@ TEST(SoftExtendedConstants, CompileTimeArithmeticMatchesRunTime) {
 }
 
 }  // namespace
-}  // namespace soft_extended_test
+}  // namespace extended_test

@@ -11,17 +11,17 @@
 
 #include "tests/extended/support.hpp"
 
-namespace soft_extended_test {
+namespace extended_test {
 namespace {
 
-constexpr unsigned kCompared = kTrapFlags | softfp::FlagUnderflow;
+constexpr unsigned kCompared = kTrapFlags | extended::FlagUnderflow;
 
 class Checker {
 public:
     void Check(Op op, SoftExtended a, SoftExtended b) {
-        softfp::ClearExceptionFlags();
+        extended::ClearExceptionFlags();
         const SoftExtended got = Apply(op, a, b);
-        const unsigned flags = softfp::ExceptionFlags() & kCompared;
+        const unsigned flags = extended::ExceptionFlags() & kCompared;
         const Expected want = MpfrOperation(op, a, b);
         ++checked_;
         if (SameValue(got, want.value) && flags == want.flags) return;
@@ -117,9 +117,9 @@ TEST(SoftExtendedMatchesMpfr, ConversionToDouble) {
     Operands gen(5);
     int failures = 0;
     const auto check = [&](SoftExtended x) {
-        softfp::ClearExceptionFlags();
+        extended::ClearExceptionFlags();
         const double d = static_cast<double>(x);
-        const unsigned flags = softfp::ExceptionFlags() & (softfp::FlagInvalid | softfp::FlagOverflow | softfp::FlagUnderflow);
+        const unsigned flags = extended::ExceptionFlags() & (extended::FlagInvalid | extended::FlagOverflow | extended::FlagUnderflow);
         std::uint64_t got;
         std::memcpy(&got, &d, sizeof got);
         const ExpectedDouble want = MpfrToDouble(x);
@@ -141,4 +141,4 @@ TEST(SoftExtendedMatchesMpfr, ConversionToDouble) {
 }
 
 }  // namespace
-}  // namespace soft_extended_test
+}  // namespace extended_test

@@ -4,17 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
-namespace soft_extended_test {
+namespace extended_test {
 
 namespace {
 
-using softfp::detail::Classify;
-using softfp::detail::IsNaNKind;
-using softfp::detail::Kind;
+using extended::Classify;
+using extended::IsNaNKind;
+using extended::Kind;
 
 constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
 
-Kind KindOf(SoftExtended x) { return Classify(softfp::detail::BitsOf(x)); }
+Kind KindOf(SoftExtended x) { return Classify(BitsOf(x)); }
 
 // The extended format's exponent range in MPFR's terms: the smallest
 // subnormal 2^-16445 = 0.5 * 2^-16444, the largest finite below 2^16384.
@@ -187,10 +187,10 @@ SoftExtended FromMpfr(const mpfr_t x) {
 
 Expected MpfrOperation(Op op, SoftExtended a, SoftExtended b) {
     const Kind ka = KindOf(a), kb = KindOf(b);
-    if (ka == Kind::Unsupported || kb == Kind::Unsupported) return {Make(0xc000000000000000u, 0xffff), softfp::FlagInvalid};
+    if (ka == Kind::Unsupported || kb == Kind::Unsupported) return {Make(0xc000000000000000u, 0xffff), extended::FlagInvalid};
     if (IsNaNKind(ka) || IsNaNKind(kb)) {
         const bool signaling = ka == Kind::SignalingNaN || kb == Kind::SignalingNaN;
-        return {Make(0xc000000000000000u, 0xffff), signaling ? softfp::FlagInvalid : 0u};
+        return {Make(0xc000000000000000u, 0xffff), signaling ? extended::FlagInvalid : 0u};
     }
     mpfr_t x, y, r, unbounded;
     mpfr_inits2(64, x, y, r, unbounded, static_cast<mpfr_ptr>(nullptr));
@@ -204,11 +204,11 @@ Expected MpfrOperation(Op op, SoftExtended a, SoftExtended b) {
         mpfr_clear_flags();
         inexact = Compute(op, r, x, y);
         inexact = mpfr_subnormalize(r, inexact, MPFR_RNDN);
-        if (mpfr_nanflag_p()) flags |= softfp::FlagInvalid;
-        if (mpfr_divby0_p()) flags |= softfp::FlagDivideByZero;
-        if (mpfr_overflow_p()) flags |= softfp::FlagOverflow;
+        if (mpfr_nanflag_p()) flags |= extended::FlagInvalid;
+        if (mpfr_divby0_p()) flags |= extended::FlagDivideByZero;
+        if (mpfr_overflow_p()) flags |= extended::FlagOverflow;
     }
-    if (inexact != 0 && BelowPowerOfTwo(unbounded, -16382)) flags |= softfp::FlagUnderflow;
+    if (inexact != 0 && BelowPowerOfTwo(unbounded, -16382)) flags |= extended::FlagUnderflow;
     const Expected result{FromMpfr(r), flags};
     mpfr_clears(x, y, r, unbounded, static_cast<mpfr_ptr>(nullptr));
     return result;
@@ -216,8 +216,8 @@ Expected MpfrOperation(Op op, SoftExtended a, SoftExtended b) {
 
 ExpectedDouble MpfrToDouble(SoftExtended x) {
     const Kind k = KindOf(x);
-    if (k == Kind::Unsupported) return {0xfff8000000000000u, softfp::FlagInvalid};
-    if (IsNaNKind(k)) return {0x7ff8000000000000u, k == Kind::SignalingNaN ? softfp::FlagInvalid : 0u};
+    if (k == Kind::Unsupported) return {0xfff8000000000000u, extended::FlagInvalid};
+    if (IsNaNKind(k)) return {0x7ff8000000000000u, k == Kind::SignalingNaN ? extended::FlagInvalid : 0u};
     mpfr_t m, rounded;
     mpfr_init2(m, 64);
     mpfr_init2(rounded, 53);
@@ -227,9 +227,9 @@ ExpectedDouble MpfrToDouble(SoftExtended x) {
     std::memcpy(&bits, &d, sizeof bits);
     unsigned flags = 0;
     const bool inexact = mpfr_cmp_d(m, d) != 0;
-    if (std::isinf(d) && mpfr_number_p(m)) flags |= softfp::FlagOverflow;
+    if (std::isinf(d) && mpfr_number_p(m)) flags |= extended::FlagOverflow;
     mpfr_set(rounded, m, MPFR_RNDN);
-    if (inexact && BelowPowerOfTwo(rounded, -1022)) flags |= softfp::FlagUnderflow;
+    if (inexact && BelowPowerOfTwo(rounded, -1022)) flags |= extended::FlagUnderflow;
     mpfr_clear(m);
     mpfr_clear(rounded);
     return {bits, flags};
@@ -253,4 +253,4 @@ const char* Name(Op op) {
     }
 }
 
-}  // namespace soft_extended_test
+}  // namespace extended_test

@@ -13,9 +13,11 @@
 
 #include "extended/soft_extended.hpp"
 
-namespace soft_extended_test {
+namespace extended_test {
 
-constexpr unsigned kTrapFlags = softfp::FlagInvalid | softfp::FlagDivideByZero | softfp::FlagOverflow;
+using extended::SoftExtended;
+
+constexpr unsigned kTrapFlags = extended::FlagInvalid | extended::FlagDivideByZero | extended::FlagOverflow;
 
 constexpr SoftExtended Make(std::uint64_t significand, std::uint16_t signExponent) {
     return SoftExtended::FromBits(significand, signExponent);
@@ -93,4 +95,4 @@ ExpectedDouble MpfrToDouble(SoftExtended x);
 SoftExtended Apply(Op op, SoftExtended a, SoftExtended b);
 const char* Name(Op op);
 
-}  // namespace soft_extended_test
+}  // namespace extended_test

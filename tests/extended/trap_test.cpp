@@ -9,7 +9,7 @@
 
 #include "tests/extended/support.hpp"
 
-namespace soft_extended_test {
+namespace extended_test {
 namespace {
 
 struct Trap {
@@ -22,7 +22,7 @@ Trap gLast;
 int gCalls = 0;
 
 void RecordTrap(unsigned flag, const void* place) {
-    gLast = {flag, place, softfp::ExceptionFlags()};
+    gLast = {flag, place, extended::ExceptionFlags()};
     ++gCalls;
 }
 
@@ -30,14 +30,14 @@ void RecordTrap(unsigned flag, const void* place) {
 class TrapHook : public ::testing::Test {
 protected:
     void SetUp() override {
-        softfp::ClearExceptionFlags();
-        softfp::SetTrapHook(RecordTrap, kTrapFlags);
+        extended::ClearExceptionFlags();
+        extended::SetTrapHook(RecordTrap, kTrapFlags);
         gCalls = 0;
         gLast = {};
     }
     void TearDown() override {
-        softfp::SetTrapHook(nullptr, 0);
-        softfp::ClearExceptionFlags();
+        extended::SetTrapHook(nullptr, 0);
+        extended::ClearExceptionFlags();
     }
 };
 
@@ -92,23 +92,23 @@ TEST_F(TrapHook, EnabledExceptionsCallTheHookWithThePlaceInTheCaller) {
         bool (*run)();
     };
     const Case cases[] = {
-        {"1 / 0", softfp::FlagDivideByZero, Address(&DivideHere),
+        {"1 / 0", extended::FlagDivideByZero, Address(&DivideHere),
          [] { return SameBits(DivideHere(kOne, kZero), kInf); }},
-        {"0 * inf", softfp::FlagInvalid, Address(&MultiplyHere),
+        {"0 * inf", extended::FlagInvalid, Address(&MultiplyHere),
          [] { return SameBits(MultiplyHere(kZero, kInf), Make(0xc000000000000000u, 0xffff)); }},
-        {"max * 2", softfp::FlagOverflow, Address(&MultiplyHere),
+        {"max * 2", extended::FlagOverflow, Address(&MultiplyHere),
          [] { return SameBits(MultiplyHere(kMax, kMax), kInf); }},
-        {"inf - inf", softfp::FlagInvalid, Address(&SubtractHere),
+        {"inf - inf", extended::FlagInvalid, Address(&SubtractHere),
          [] { return SameBits(SubtractHere(kInf, kInf), Make(0xc000000000000000u, 0xffff)); }},
-        {"store of max to double", softfp::FlagOverflow, Address(&StoreHere),
+        {"store of max to double", extended::FlagOverflow, Address(&StoreHere),
          [] { return StoreHere(kMax) == __builtin_inf(); }},
-        {"comparison with a signaling NaN", softfp::FlagInvalid, Address(&LessHere),
+        {"comparison with a signaling NaN", extended::FlagInvalid, Address(&LessHere),
          [] { return !LessHere(kSignalingNaN, kOne); }},
     };
     for (const Case& c : cases) {
         gCalls = 0;
         gLast = {};
-        softfp::ClearExceptionFlags();
+        extended::ClearExceptionFlags();
         // The hook returns here, so the operation gives its masked result.
         EXPECT_TRUE(c.run()) << c.what;
         EXPECT_EQ(gCalls, 1) << c.what;
@@ -135,36 +135,36 @@ TEST_F(TrapHook, ExceptionsNotEnabledOnlySetFlags) {
     const SoftExtended tiny = Make(1, 0);
     EXPECT_TRUE(SameBits(MultiplyHere(tiny, Make(std::uint64_t{1} << 63, 16382)), kZero));
     EXPECT_EQ(gCalls, 0);
-    EXPECT_EQ(softfp::ExceptionFlags(), softfp::FlagDenormal | softfp::FlagUnderflow | softfp::FlagInexact);
+    EXPECT_EQ(extended::ExceptionFlags(), extended::FlagDenormal | extended::FlagUnderflow | extended::FlagInexact);
 
     // With only invalid enabled, a division by zero does not trap.
-    softfp::SetTrapHook(RecordTrap, softfp::FlagInvalid);
-    softfp::ClearExceptionFlags();
+    extended::SetTrapHook(RecordTrap, extended::FlagInvalid);
+    extended::ClearExceptionFlags();
     EXPECT_TRUE(SameBits(DivideHere(kOne, kZero), kInf));
     EXPECT_EQ(gCalls, 0);
-    EXPECT_EQ(softfp::ExceptionFlags(), softfp::FlagDivideByZero);
+    EXPECT_EQ(extended::ExceptionFlags(), extended::FlagDivideByZero);
 
     // Without a hook nothing traps, whatever the mask.
-    softfp::SetTrapHook(nullptr, kTrapFlags);
-    softfp::ClearExceptionFlags();
+    extended::SetTrapHook(nullptr, kTrapFlags);
+    extended::ClearExceptionFlags();
     EXPECT_TRUE(SameBits(MultiplyHere(kMax, kMax), kInf));
     EXPECT_EQ(gCalls, 0);
-    EXPECT_EQ(softfp::ExceptionFlags(), softfp::FlagOverflow | softfp::FlagInexact);
+    EXPECT_EQ(extended::ExceptionFlags(), extended::FlagOverflow | extended::FlagInexact);
 }
 
 TEST_F(TrapHook, OneCallPerOperationInPriorityOrder) {
     // Overflow comes with inexact: with both enabled, the hook sees overflow.
-    softfp::SetTrapHook(RecordTrap, softfp::FlagOverflow | softfp::FlagInexact);
+    extended::SetTrapHook(RecordTrap, extended::FlagOverflow | extended::FlagInexact);
     MultiplyHere(kMax, kMax);
     EXPECT_EQ(gCalls, 1);
-    EXPECT_EQ(gLast.flag, softfp::FlagOverflow);
+    EXPECT_EQ(gLast.flag, extended::FlagOverflow);
     // Inexact alone traps as inexact when enabled.
     gCalls = 0;
-    softfp::SetTrapHook(RecordTrap, softfp::FlagInexact);
+    extended::SetTrapHook(RecordTrap, extended::FlagInexact);
     MultiplyHere(kMax, kMax);
     EXPECT_EQ(gCalls, 1);
-    EXPECT_EQ(gLast.flag, softfp::FlagInexact);
+    EXPECT_EQ(gLast.flag, extended::FlagInexact);
 }
 
 }  // namespace
-}  // namespace soft_extended_test
+}  // namespace extended_test

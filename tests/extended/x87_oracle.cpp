@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-namespace soft_extended_test {
+namespace extended_test {
 
 // The first ten bytes of a SoftExtended are the x87's memory format.
 static_assert(offsetof(SoftExtended, significand) == 0 && offsetof(SoftExtended, signExponent) == 8);
@@ -79,6 +79,6 @@ X87Integer X87Compare(SoftExtended a, SoftExtended b) {
     return {order, sw & kStatusFlags};
 }
 
-}  // namespace soft_extended_test
+}  // namespace extended_test
 
 #endif

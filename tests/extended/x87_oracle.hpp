@@ -12,7 +12,7 @@
 #if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64 && (defined(__GNUC__) || defined(__clang__))
 #define SOFT_EXTENDED_HAVE_X87 1
 
-namespace soft_extended_test {
+namespace extended_test {
 
 constexpr unsigned kStatusFlags = 0x3f;  // the six exception bits of the status word
 
@@ -38,6 +38,6 @@ X87Integer X87ToInt64(SoftExtended x);  // FISTTP: truncation, as a C cast
 // FUCOMPP: value 0 less, 1 greater, 2 equal, 3 unordered.
 X87Integer X87Compare(SoftExtended a, SoftExtended b);
 
-}  // namespace soft_extended_test
+}  // namespace extended_test
 
 #endif

@@ -10,7 +10,7 @@
 #include "tests/extended/support.hpp"
 #include "tests/extended/x87_oracle.hpp"
 
-namespace soft_extended_test {
+namespace extended_test {
 namespace {
 
 #if defined(SOFT_EXTENDED_HAVE_X87)
@@ -18,17 +18,17 @@ namespace {
 // Inexact is recorded by the out-of-line paths only (see soft_extended.hpp):
 // it may be missing, never wrong.
 bool FlagsAgree(unsigned soft, unsigned x87) {
-    const unsigned exact = ~static_cast<unsigned>(softfp::FlagInexact) & kStatusFlags;
+    const unsigned exact = ~static_cast<unsigned>(extended::FlagInexact) & kStatusFlags;
     if ((soft & exact) != (x87 & exact)) return false;
-    return (soft & softfp::FlagInexact) == 0 || (x87 & softfp::FlagInexact) != 0;
+    return (soft & extended::FlagInexact) == 0 || (x87 & extended::FlagInexact) != 0;
 }
 
 class X87Checker {
 public:
     void Binary(Op op, SoftExtended a, SoftExtended b) {
-        softfp::ClearExceptionFlags();
+        extended::ClearExceptionFlags();
         const SoftExtended got = Apply(op, a, b);
-        const unsigned flags = softfp::ExceptionFlags();
+        const unsigned flags = extended::ExceptionFlags();
         const X87Value want = X87Apply(op, a, b);
         Report(SameBits(got, want.value) && FlagsAgree(flags, want.status), [&] {
             return Show(a) + " " + Name(op) + " " + Show(b) + ": got " + Show(got) + " " + ShowFlags(flags) +
@@ -37,9 +37,9 @@ public:
     }
 
     void Conversions(SoftExtended x) {
-        softfp::ClearExceptionFlags();
+        extended::ClearExceptionFlags();
         const double d = static_cast<double>(x);
-        unsigned flags = softfp::ExceptionFlags();
+        unsigned flags = extended::ExceptionFlags();
         std::uint64_t bits;
         std::memcpy(&bits, &d, sizeof bits);
         const X87Double want = X87ToDouble(x);
@@ -48,9 +48,9 @@ public:
                    " " + ShowFlags(want.status);
         });
 
-        softfp::ClearExceptionFlags();
+        extended::ClearExceptionFlags();
         const std::int64_t i = static_cast<std::int64_t>(x);
-        flags = softfp::ExceptionFlags();
+        flags = extended::ExceptionFlags();
         const X87Integer wantInt = X87ToInt64(x);
         Report(i == wantInt.value && FlagsAgree(flags, wantInt.status), [&] {
             return "int64(" + Show(x) + "): got " + std::to_string(i) + " " + ShowFlags(flags) + ", x87 " +
@@ -61,9 +61,9 @@ public:
     void FromDouble(std::uint64_t bits) {
         double d;
         std::memcpy(&d, &bits, sizeof d);
-        softfp::ClearExceptionFlags();
+        extended::ClearExceptionFlags();
         const SoftExtended got = d;
-        const unsigned flags = softfp::ExceptionFlags();
+        const unsigned flags = extended::ExceptionFlags();
         const X87Value want = X87FromDouble(d);
         Report(SameBits(got, want.value) && flags == want.status, [&] {
             return "from double " + Hex(bits) + ": got " + Show(got) + " " + ShowFlags(flags) + ", x87 " +
@@ -74,11 +74,11 @@ public:
     void Compare(SoftExtended a, SoftExtended b) {
         const X87Integer want = X87Compare(a, b);
         const bool lt = want.value == 0, gt = want.value == 1, eq = want.value == 2;
-        softfp::ClearExceptionFlags();
+        extended::ClearExceptionFlags();
         const bool results[6] = {a == b, a != b, a < b, a <= b, a > b, a >= b};
         const bool expected[6] = {eq, !eq, lt, lt || eq, gt, gt || eq};
         // Six comparisons raise what one does.
-        const unsigned flags = softfp::ExceptionFlags();
+        const unsigned flags = extended::ExceptionFlags();
         Report(std::equal(results, results + 6, expected) && flags == want.status, [&] {
             std::string got;
             for (bool r : results) got += r ? '1' : '0';
@@ -194,4 +194,4 @@ TEST(SoftExtendedMatchesX87, NeedsAnX87Host) { GTEST_SKIP() << "the host's long 
 #endif
 
 }  // namespace
-}  // namespace soft_extended_test
+}  // namespace extended_test
