@@ -13,8 +13,8 @@
 #include <random>
 #include <string>
 
-#include "solver/elementary.hpp"
-#include "solver/elementary_bits.hpp"
+#include "elementary/elementary.hpp"
+#include "elementary/x87_bits.hpp"
 #include "tests/elementary/mpfr_oracle.hpp"
 
 namespace elementary_test {

@@ -1,5 +1,5 @@
-# Runs the table generator and fails unless its output is byte for byte the
-# committed solver/elementary_tables.cpp.
+# Runs a table generator and fails unless its output is byte for byte the
+# committed file it generates (EXPECTED).
 execute_process(COMMAND ${GENERATOR} OUTPUT_FILE ${OUTPUT} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "table generator failed: ${status}")

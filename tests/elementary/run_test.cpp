@@ -8,8 +8,8 @@
 #include <set>
 
 #include "app/fpu_environment.hpp"
-#include "solver/elementary.hpp"
-#include "solver/elementary_internal.hpp"
+#include "elementary/elementary.hpp"
+#include "elementary/x87_internals.hpp"
 #include "solver/model.hpp"
 #include "solver/solve_problem.hpp"
 #include "tests/elementary/check.hpp"
