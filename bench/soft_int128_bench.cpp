@@ -1,5 +1,5 @@
-// Cost per call of the integer exp, sin and cos (SoftExp, SoftSin, SoftCos)
-// side by side with the x87 ones (ExtExp, ExtSin, ExtCos), on the arguments
+// Cost per call of the 128-bit integer path (Int128Exp, Int128Sin,
+// Int128Cos) side by side with the x87 ladder (ExtExp, ExtSin, ExtCos), on the arguments
 // of the program's run (sin and cos at the 401 time levels; exp at the
 // model's exponents S = sin t + x + y, 2S and S rounded to double over the
 // grid and every fourth time level) and on wider ranges. Each list holds
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "elementary/elementary.hpp"
-#include "elementary/x87_bits.hpp"
+#include "extended/long_double.hpp"
 #include "elementary/soft_int128.hpp"
 
 namespace {
@@ -57,10 +57,10 @@ std::vector<long double> Uniform(long double lo, long double hi) {
     return v;
 }
 
-softelem::Bits ToBits(long double x) { return elementary::BitsOf(x); }
+extended::Bits ToBits(long double x) { return extended::BitsOf(x); }
 
-std::vector<softelem::Bits> ToBits(const std::vector<long double>& v) {
-    std::vector<softelem::Bits> out;
+std::vector<extended::Bits> ToBits(const std::vector<long double>& v) {
+    std::vector<extended::Bits> out;
     for (long double x : v) out.push_back(ToBits(x));
     return out;
 }
@@ -75,8 +75,8 @@ void RunExt(benchmark::State& state, const std::vector<long double>& args) {
     state.SetItemsProcessed(state.iterations());
 }
 
-template <softelem::Result (*F)(softelem::Bits)>
-void RunSoft(benchmark::State& state, const std::vector<softelem::Bits>& args) {
+template <extended::Outcome (*F)(extended::Bits)>
+void RunSoft(benchmark::State& state, const std::vector<extended::Bits>& args) {
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(F(args[i]));
@@ -94,23 +94,23 @@ const std::vector<long double> kRunTime = TimeArguments();
 const std::vector<long double> kWideExp = Uniform(-11000.0L, 11000.0L);
 const std::vector<long double> kWideTrig = Uniform(-1.0e4L, 1.0e4L);
 const std::vector<long double> kHugeTrig = Uniform(1.0e6L, 1.0e18L);
-const std::vector<softelem::Bits> kRunExpBits = ToBits(kRunExp);
-const std::vector<softelem::Bits> kRunTimeBits = ToBits(kRunTime);
-const std::vector<softelem::Bits> kWideExpBits = ToBits(kWideExp);
-const std::vector<softelem::Bits> kWideTrigBits = ToBits(kWideTrig);
-const std::vector<softelem::Bits> kHugeTrigBits = ToBits(kHugeTrig);
+const std::vector<extended::Bits> kRunExpBits = ToBits(kRunExp);
+const std::vector<extended::Bits> kRunTimeBits = ToBits(kRunTime);
+const std::vector<extended::Bits> kWideExpBits = ToBits(kWideExp);
+const std::vector<extended::Bits> kWideTrigBits = ToBits(kWideTrig);
+const std::vector<extended::Bits> kHugeTrigBits = ToBits(kHugeTrig);
 
-void BM_RunExp_Soft(benchmark::State& s) { RunSoft<softelem::SoftExp>(s, kRunExpBits); }
+void BM_RunExp_Soft(benchmark::State& s) { RunSoft<elementary::Int128Exp>(s, kRunExpBits); }
 void BM_RunExp_X87(benchmark::State& s) { RunExt<OurExp>(s, kRunExp); }
-void BM_RunSin_Soft(benchmark::State& s) { RunSoft<softelem::SoftSin>(s, kRunTimeBits); }
+void BM_RunSin_Soft(benchmark::State& s) { RunSoft<elementary::Int128Sin>(s, kRunTimeBits); }
 void BM_RunSin_X87(benchmark::State& s) { RunExt<OurSin>(s, kRunTime); }
-void BM_RunCos_Soft(benchmark::State& s) { RunSoft<softelem::SoftCos>(s, kRunTimeBits); }
+void BM_RunCos_Soft(benchmark::State& s) { RunSoft<elementary::Int128Cos>(s, kRunTimeBits); }
 void BM_RunCos_X87(benchmark::State& s) { RunExt<OurCos>(s, kRunTime); }
-void BM_WideExp_Soft(benchmark::State& s) { RunSoft<softelem::SoftExp>(s, kWideExpBits); }
+void BM_WideExp_Soft(benchmark::State& s) { RunSoft<elementary::Int128Exp>(s, kWideExpBits); }
 void BM_WideExp_X87(benchmark::State& s) { RunExt<OurExp>(s, kWideExp); }
-void BM_WideSin_Soft(benchmark::State& s) { RunSoft<softelem::SoftSin>(s, kWideTrigBits); }
+void BM_WideSin_Soft(benchmark::State& s) { RunSoft<elementary::Int128Sin>(s, kWideTrigBits); }
 void BM_WideSin_X87(benchmark::State& s) { RunExt<OurSin>(s, kWideTrig); }
-void BM_HugeSin_Soft(benchmark::State& s) { RunSoft<softelem::SoftSin>(s, kHugeTrigBits); }
+void BM_HugeSin_Soft(benchmark::State& s) { RunSoft<elementary::Int128Sin>(s, kHugeTrigBits); }
 void BM_HugeSin_X87(benchmark::State& s) { RunExt<OurSin>(s, kHugeTrig); }
 
 }  // namespace

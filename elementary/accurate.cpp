@@ -24,14 +24,14 @@
 
 #include <cstdint>
 
-#include "elementary/soft_int128_tables.hpp"
+#include "elementary/accurate_tables.hpp"
 
 namespace elementary {
 namespace {
 
+using extended::Bits;
 using extended::kBias;
 using extended::kExponentMask;
-const softelem::AccurateTables& kAccurate = softelem::kAccurateTables;
 
 constexpr int kLimbs = 10;
 constexpr int kFracBits = 32 * (kLimbs - 1);  // 288
@@ -158,7 +158,7 @@ int TopBit(const uint32_t* limbs, int n) {
 }
 
 // |x| as a fixed-point number (bits below 2^-288 are dropped).
-Fixed FixedFromBits(softelem::Bits x) {
+Fixed FixedFromBits(Bits x) {
     const int biased = x.signExponent & kExponentMask;
     const int e = (biased == 0 ? 1 : biased) - kBias - 63;  // |x| = mantissa * 2^e
     uint64_t m = x.significand;
@@ -186,7 +186,7 @@ Fixed FixedFromBits(softelem::Bits x) {
 
 // Rounds v * 2^scale (v within 2^(kErrorBit - 288) of the exact value, which
 // is never a midpoint) to the nearest extended number, subnormals included.
-CoreResult RoundFixed(const Fixed& v, int scale, bool negative) {
+AccurateResult RoundFixed(const Fixed& v, int scale, bool negative) {
     const int top = TopBit(v.w, kLimbs);
     const int valueExp = top - kFracBits + scale;  // v*2^scale in [2^valueExp, 2^(valueExp+1))
     int ulpExp = valueExp - 63;
@@ -262,13 +262,13 @@ struct FixedReduced {
 constexpr int kTwoOverPiLimbs = 20;
 
 // ax <= b for non-negative extended numbers: their bits order as their values.
-bool NotAbove(softelem::Bits ax, softelem::Bits b) {
+bool NotAbove(Bits ax, Bits b) {
     if (ax.signExponent != b.signExponent) return ax.signExponent < b.signExponent;
     return ax.significand <= b.significand;
 }
 
-FixedReduced ReduceFixed(softelem::Bits ax) {
-    if (NotAbove(ax, kAccurate.piOver4Down)) return {0, false, FixedFromBits(ax)};
+FixedReduced ReduceFixed(Bits ax) {
+    if (NotAbove(ax, kAccurateTables.piOver4Down)) return {0, false, FixedFromBits(ax)};
     const int e = (ax.signExponent & kExponentMask) - kBias - 63;  // ax = m * 2^e, e <= -1
     const uint32_t m[2] = {static_cast<uint32_t>(ax.significand >> 32), static_cast<uint32_t>(ax.significand)};
     // p = m * W, W = 2/pi * 2^640 truncated (big-endian limbs).
@@ -278,7 +278,7 @@ FixedReduced ReduceFixed(softelem::Bits ax) {
         uint64_t carry = 0;
         for (int j = kTwoOverPiLimbs - 1; j >= 0; --j) {
             const int k = i + j + 1;
-            const uint64_t t = uint64_t{m[i]} * kAccurate.twoOverPiWords[j] + p[k] + carry;
+            const uint64_t t = uint64_t{m[i]} * kAccurateTables.twoOverPiWords[j] + p[k] + carry;
             p[k] = static_cast<uint32_t>(t);
             carry = t >> 32;
         }
@@ -298,17 +298,17 @@ FixedReduced ReduceFixed(softelem::Bits ax) {
         negative = true;
         quadrant = (quadrant + 1) & 3;
     }
-    return {quadrant, negative, Mul(frac, FixedFromWords(kAccurate.piOver2Words))};
+    return {quadrant, negative, Mul(frac, FixedFromWords(kAccurateTables.piOver2Words))};
 }
 
 }  // namespace
 
-CoreResult AccurateExpCore(softelem::Bits x, int64_t k) {
+AccurateResult AccurateExpCore(Bits x, int64_t k) {
     const bool negative = (x.signExponent & 0x8000) != 0;
     const Fixed ax = FixedFromBits(x);
     // k within one of x/ln2 (|k| <= 16447) keeps |x - k ln2| <= 0.35 + ln2/2;
     // with the sign of x, x - k ln2 = sign(x) (|x| - |k| ln2).
-    Fixed kLn2 = FixedFromWords(kAccurate.ln2Words);
+    Fixed kLn2 = FixedFromWords(kAccurateTables.ln2Words);
     MulSmall(kLn2, static_cast<uint32_t>(k < 0 ? -k : k));
     // x - k ln2 = sign(x) * (|x| - |k| ln2)
     Fixed d;
@@ -325,7 +325,7 @@ CoreResult AccurateExpCore(softelem::Bits x, int64_t k) {
     return RoundFixed(ExpSeries(d, dNegative), static_cast<int>(k), false);
 }
 
-CoreResult AccurateSinCosCore(softelem::Bits x, bool cosine) {
+AccurateResult AccurateSinCosCore(Bits x, bool cosine) {
     const bool negative = (x.signExponent & 0x8000) != 0;
     const FixedReduced red = ReduceFixed({x.significand, static_cast<uint16_t>(x.signExponent & kExponentMask)});
     Fixed s, c;
@@ -338,14 +338,14 @@ CoreResult AccurateSinCosCore(softelem::Bits x, bool cosine) {
     return RoundFixed(useCos ? c : s, 0, flip);
 }
 
-CoreReduced ReduceCore(softelem::Bits ax) {
+CoreReduced ReduceCore(Bits ax) {
     const FixedReduced red = ReduceFixed(ax);
     const int top = TopBit(red.f.w, kLimbs);
     if (top < 0) return {red.quadrant, false, true, {0, 0}, {0, 0}};
     const uint64_t n1 = Bits64(red.f.w, kLimbs, top - 63);
     uint64_t n2 = Bits64(red.f.w, kLimbs, top - 127);
-    const softelem::Bits hi = {n1, static_cast<uint16_t>(top - kFracBits + kBias)};
-    softelem::Bits lo = {0, 0};
+    const Bits hi = {n1, static_cast<uint16_t>(top - kFracBits + kBias)};
+    Bits lo = {0, 0};
     if (n2 != 0) {
         int e = top - 64 - kFracBits;  // weight of n2's top bit position
         while ((n2 >> 63) == 0) {

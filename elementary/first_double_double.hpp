@@ -1,10 +1,10 @@
 #pragma once
 
-// Double-double arithmetic for the first paths of the double entries: an
-// unevaluated sum hi + lo of two IEEE doubles (SSE2), with error-free
+// Double-double arithmetic for the first path (first.hpp): an unevaluated
+// sum hi + lo of two IEEE doubles (SSE2 on x86), with error-free
 // transformations. The exact product comes in two variants with the same
 // results: one fused multiply-add where the processor has it (the caller is
-// compiled for it, see elementary_cpu.hpp), Dekker's product of split halves
+// compiled for it, see first_fma.hpp), Dekker's product of split halves
 // elsewhere. Everything else is plain double arithmetic, so both variants
 // give the same bits. The project compiles with -ffp-contract=off: nothing
 // fuses unless written as __builtin_fma.
@@ -14,18 +14,18 @@
 
 namespace elementary {
 
-struct DoublePair {
+struct DoubleDouble {
     double hi, lo;
 };
 
 // hi + lo = a + b exactly, hi = RN(a + b); needs |a| >= |b| (or a = 0).
-[[gnu::always_inline]] inline DoublePair FastTwoSumD(double a, double b) {
+[[gnu::always_inline]] inline DoubleDouble FastTwoSumD(double a, double b) {
     const double s = a + b;
     return {s, b - (s - a)};
 }
 
 // hi + lo = a + b exactly for any a, b (Knuth).
-[[gnu::always_inline]] inline DoublePair TwoSumD(double a, double b) {
+[[gnu::always_inline]] inline DoubleDouble TwoSumD(double a, double b) {
     const double s = a + b;
     const double bb = s - a;
     return {s, (a - (s - bb)) + (b - bb)};
@@ -35,7 +35,7 @@ struct DoublePair {
 // 2^-1074, which holds for every product of these paths: their operands lie
 // between 2^-70 and 2^9 or are 0).
 struct FusedProduct {
-    [[gnu::always_inline]] static DoublePair TwoProd(double a, double b) {
+    [[gnu::always_inline]] static DoubleDouble TwoProd(double a, double b) {
         const double p = a * b;
         return {p, __builtin_fma(a, b, -p)};
     }
@@ -45,14 +45,14 @@ struct FusedProduct {
 
 struct SplitProduct {
     // Veltkamp: a = hi + lo with 26 and 27 significant bits (|a| < 2^995).
-    [[gnu::always_inline]] static DoublePair Split(double a) {
+    [[gnu::always_inline]] static DoubleDouble Split(double a) {
         const double c = 0x1.0000002p+27 * a;  // 2^27 + 1
         const double hi = c - (c - a);
         return {hi, a - hi};
     }
-    [[gnu::always_inline]] static DoublePair TwoProd(double a, double b) {
+    [[gnu::always_inline]] static DoubleDouble TwoProd(double a, double b) {
         const double p = a * b;
-        const DoublePair as = Split(a), bs = Split(b);
+        const DoubleDouble as = Split(a), bs = Split(b);
         return {p, ((as.hi * bs.hi - p) + as.hi * bs.lo + as.lo * bs.hi) + as.lo * bs.lo};
     }
     [[gnu::always_inline]] static double MulSub(double a, double b, double c) { return a - b * c; }

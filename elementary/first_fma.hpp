@@ -1,8 +1,8 @@
 #pragma once
 
-// Which variant of the double-double first paths the double entries use: the
-// one with fused multiply-adds where the processor has them (detected once,
-// when the program starts), Dekker's products elsewhere. Both give the same
+// Which variant of the double-double first path the ladders use: the one
+// with fused multiply-adds where the processor has them (detected once, when
+// the program starts), Dekker's products elsewhere. Both give the same
 // results; the tests select each in turn.
 
 // The fused variants are compiled for FMA: on x86 with the target attribute

@@ -1,7 +1,8 @@
-// exp of an extended argument on its bits, correctly rounded to nearest: a
-// first evaluation in 128-bit fixed point with a rounding test, and where the
-// test cannot decide (about one argument in 2^38) the accurate path of
-// elementary_accurate_core.cpp. Same results as ExtExp.
+// exp on the 128-bit integer path (soft_int128.hpp): the special arguments,
+// then an evaluation in 128-bit fixed point with its rounding test, and where
+// the test cannot decide (about one argument in 2^38) the accurate path
+// (accurate.cpp), on the format's bits. Same results as the x87 ladder's
+// ExtExp.
 //
 // |x| = k ln2/256 + r, |r| < 2^-9.52, k = 256 m + j (for x < 0 the same with
 // -k and -r), and exp(x) = 2^m * 2^(j/256) * exp(r), with 2^(j/256) from a
@@ -14,11 +15,18 @@
 
 #include "elementary/accurate.hpp"
 #include "elementary/soft_int128.hpp"
-#include "elementary/soft_int128_internals.hpp"
 #include "elementary/soft_int128_tables.hpp"
+#include "elementary/soft_round.hpp"
+#include "extended/format.hpp"
+#include "extended/uint128.hpp"
 
-namespace softelem {
-namespace detail {
+namespace elementary {
+
+using extended::Bits;
+using extended::kBias;
+using extended::kExponentMask;
+using extended::Outcome;
+using extended::U128;
 
 uint64_t NearestMultipleOfLn2Over256(Bits x) {
     const int e = (x.signExponent & kExponentMask) - kBias;  // |x| in [2^e, 2^(e+1))
@@ -28,13 +36,14 @@ uint64_t NearestMultipleOfLn2Over256(Bits x) {
     // |x| 256/ln2 = p 2^(e - 118) up to a relative 2^-63.5, i.e. less than
     // 2^-40 absolute for |x| < 2^14. Rounded: floor(p 2^-(s-1)) = floor(2t)
     // for t = p 2^-s, and (floor(2t) + 1) >> 1 = floor(t + 1/2).
-    const U128 p = Mul64(x.significand, kExpTables.invLn2Over256);
+    const U128 p = extended::Mul64(x.significand, kInt128ExpTables.invLn2Over256);
     const int s = 118 - e;  // 105 .. 128
     return (ShiftRight(p, s - 1).lo + 1) >> 1;
 }
 
-Approx ExpApprox(Bits x) {
-    const ExpTables& t = kExpTables;
+Int128Evaluation Int128ExpEvaluation(Bits x) {
+    using namespace extended;
+    const Int128ExpTables& t = kInt128ExpTables;
     const bool xNegative = (x.signExponent & 0x8000) != 0;
     const int e = (x.signExponent & kExponentMask) - kBias;  // -65 <= e <= 13
     const uint64_t k = NearestMultipleOfLn2Over256(x);        // below 2^22.1
@@ -62,7 +71,7 @@ Approx ExpApprox(Bits x) {
     // 64-bit fixed point by Estrin's scheme, with r64 = |r| at 2^-72
     // (truncated: below 2^-72) and r2s = r64^2 at 2^-80 (truncated):
     //   V4 = (1/4! + r/5!) + r^2 ((1/6! + r/7!) + r^2 (1/8! + r/9!)),
-    // the coefficients rounded at the scales in ExpTables (half a unit), each
+    // the coefficients rounded at the scales in Int128ExpTables (half a unit), each
     // product truncated to the scale of the sum it enters (below one unit).
     // W8 = 1/8! + r/9! at 2^-79 and W6 at 2^-73 err below 1.6 units (r64's
     // truncation adds 2^-72 times the next coefficient, below 0.01 units);
@@ -70,20 +79,20 @@ Approx ExpApprox(Bits x) {
     // far below a unit of 2^-68. So |dV4| < 1.5 + 1 + 0.02 units of 2^-68:
     // below 2^-66.6.
     const uint64_t r64 = ShiftRight(a, 56).lo;
-    auto pair = [&](uint64_t c, uint64_t next, int shift) {  // c -+ r next
+    auto twoTerms = [&](uint64_t c, uint64_t next, int shift) {  // c -+ r next
         const uint64_t p = MulHi64(r64, next) >> shift;
         return c + ((p ^ sign) - sign);
     };
     const uint64_t r2s = MulHi64(r64, r64);
-    const uint64_t w8 = pair(t.poly[1], t.poly[0], 11);  // 1/8! at 2^-79, 1/9! at 2^-82: 72 + 82 - 79 = 64 + 11
-    const uint64_t w6 = pair(t.poly[3], t.poly[2], 11) + (MulHi64(r2s, w8) >> 22);  // 2^-73: 80 + 79 - 73 = 64 + 22
-    const uint64_t v = pair(t.poly[5], t.poly[4], 10) + (MulHi64(r2s, w6) >> 21);   // 2^-68: 80 + 73 - 68 = 64 + 21
+    const uint64_t w8 = twoTerms(t.poly[1], t.poly[0], 11);  // 1/8! at 2^-79, 1/9! at 2^-82: 72 + 82 - 79 = 64 + 11
+    const uint64_t w6 = twoTerms(t.poly[3], t.poly[2], 11) + (MulHi64(r2s, w8) >> 22);  // 2^-73: 80 + 79 - 73 = 64 + 22
+    const uint64_t v = twoTerms(t.poly[5], t.poly[4], 10) + (MulHi64(r2s, w6) >> 21);   // 2^-68: 80 + 73 - 68 = 64 + 21
 
     // A = 1/3! -+ r V4 at 2^-130: a V4 at 2^-196, floor(/ 2^64), >> 2 (below
     // 1.25 units, 1/3! rounded to half a unit); |r| dV4 < 2^-76.12. So
     // |dA| < 2^-76.12 + 2^-129.
     const U128 acc = Add(t.invFactorial3, NegateIf(ShiftRight(MulHi128x64(a, v), 2), sign));
-    // P = 1/2 -+ r A at 2^-128: MulHi then >> 2 (below 1.25 units of
+    // P = 1/2 -+ r A at 2^-128: MulHi128 then >> 2 (below 1.25 units of
     // 2^-128), |r| dA < 2^-85.64, R's error times A below 2^-130.5. So
     // |dP| < 2^-85.63.
     const U128 p = Add(U128{uint64_t{1} << 63, 0}, NegateIf(ShiftRight(MulHi128(a, acc), 2), sign));
@@ -111,15 +120,7 @@ Approx ExpApprox(Bits x) {
     return {y, 127 - m, uint64_t{1} << 24, false};
 }
 
-}  // namespace detail
-
 namespace {
-
-using detail::kBias;
-using detail::kExponentMask;
-using detail::kDefaultNaN;
-using detail::kIntegerBit;
-using detail::kOne;
 
 // x <= b for finite extended numbers (sign-magnitude order of their bits).
 bool NotAbove(Bits x, Bits b) {
@@ -136,39 +137,36 @@ bool NotAbove(Bits x, Bits b) {
 // be subnormal.
 constexpr Bits kFastLow = {0xb168000000000000u, 0xc00c};
 
-Result Accurate(Bits x) {
-    const uint64_t k256 = detail::NearestMultipleOfLn2Over256(x);
+Outcome Accurate(Bits x) {
+    const uint64_t k256 = NearestMultipleOfLn2Over256(x);
     const int64_t k = static_cast<int64_t>((k256 + 128) >> 8);  // within 1/2 + 2^-9 of |x|/ln2
-    const elementary::CoreResult r =
-        elementary::AccurateExpCore(x, (x.signExponent & 0x8000) ? -k : k);
+    const AccurateResult r = AccurateExpCore(x, (x.signExponent & 0x8000) ? -k : k);
     const bool subnormal = (r.value.signExponent & kExponentMask) == 0;
-    return {r.value, FlagInexact | (subnormal ? FlagUnderflow : 0u)};
+    return {r.value, extended::FlagInexact | (subnormal ? extended::FlagUnderflow : 0u)};
 }
 
 }  // namespace
 
-Result SoftExp(Bits x) {
-    const int biased = x.signExponent & kExponentMask;
-    const bool negative = (x.signExponent & 0x8000) != 0;
-    const bool integerBit = (x.significand & kIntegerBit) != 0;
-    if (biased == kExponentMask) {
-        if (!integerBit) return {kDefaultNaN, FlagInvalid};  // pseudo-infinity or pseudo-NaN
-        if ((x.significand << 1) == 0) return {negative ? Bits{0, 0} : x, 0};  // -inf -> +0, +inf -> +inf
-        if ((x.significand & (uint64_t{1} << 62)) == 0)  // signaling: quieted, invalid
-            return {{x.significand | (uint64_t{1} << 62), x.signExponent}, FlagInvalid};
-        return {x, 0};
+Outcome Int128Exp(Bits x) {
+    using namespace extended;
+    const Kind kind = Classify(x);
+    switch (kind) {
+        case Kind::Unsupported: return {kDefaultNaN, FlagInvalid};  // unnormals, pseudo-infinities and pseudo-NaNs
+        case Kind::QuietNaN:
+        case Kind::SignalingNaN: return PropagateNaN(x, kind);  // a signaling NaN quieted, invalid
+        case Kind::Infinity: return {SignOf(x) ? Zero(false) : x, 0};  // -inf -> +0, +inf -> +inf
+        case Kind::Zero: return {kOne, 0};
+        default: break;  // normal and subnormal numbers
     }
-    if (biased != 0 && !integerBit) return {kDefaultNaN, FlagInvalid};  // unnormal
-    if (x.significand == 0) return {kOne, 0};
     // |x| < 2^-65: exp(x) lies within 2^-65 + 2^-130 of 1, inside the
     // rounding interval of 1 (1 - 2^-65, 1 + 2^-64).
-    if (biased < kBias - 65) return {kOne, FlagInexact};
-    if (!NotAbove(x, kExpTables.overflowBound)) return {{kIntegerBit, kExponentMask}, FlagOverflow | FlagInexact};
-    if (NotAbove(x, kExpTables.zeroBound)) return {{0, 0}, FlagUnderflow | FlagInexact};
+    if (ExponentFieldOf(x) < kBias - 65) return {kOne, FlagInexact};
+    if (!NotAbove(x, kInt128ExpTables.overflowBound)) return {Infinity(false), FlagOverflow | FlagInexact};
+    if (NotAbove(x, kInt128ExpTables.zeroBound)) return {Zero(false), FlagUnderflow | FlagInexact};
     if (!NotAbove(kFastLow, x)) return Accurate(x);
     Bits rounded;
-    if (detail::RoundApprox(detail::ExpApprox(x), &rounded)) return {rounded, FlagInexact};
+    if (Int128RoundsToBits(Int128ExpEvaluation(x), &rounded)) return {rounded, FlagInexact};
     return Accurate(x);
 }
 
-}  // namespace softelem
+}  // namespace elementary

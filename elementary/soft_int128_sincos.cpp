@@ -1,7 +1,7 @@
-// sin and cos of an extended argument on its bits, correctly rounded to
-// nearest: a first evaluation in 128-bit fixed point with a rounding test,
-// and where the test cannot decide the accurate path of
-// elementary_accurate_core.cpp. Same results as ExtSin and ExtCos.
+// sin and cos on the 128-bit integer path (soft_int128.hpp): the special
+// arguments, then an evaluation in 128-bit fixed point with its rounding
+// test, and where the test cannot decide the accurate path (accurate.cpp), on
+// the format's bits. Same results as the x87 ladder's ExtSin and ExtCos.
 //
 // Reduction (|x| >= 2^-9): y = |x| 2/pi modulo 4 from the 64-bit significand
 // times a 192-bit window of 2/pi (every |x| < 2^63 alike), y = 4i + n/256 + g
@@ -24,11 +24,17 @@
 
 #include "elementary/accurate.hpp"
 #include "elementary/soft_int128.hpp"
-#include "elementary/soft_int128_internals.hpp"
 #include "elementary/soft_int128_tables.hpp"
+#include "elementary/soft_round.hpp"
+#include "extended/format.hpp"
+#include "extended/uint128.hpp"
 
-namespace softelem {
-namespace detail {
+namespace elementary {
+
+using extended::Bits;
+using extended::Outcome;
+using extended::U128;
+
 namespace {
 
 // Error of B (|b| at 2^-135) from the reduction, in units of 2^-135: y errs
@@ -46,18 +52,19 @@ struct SinCosB {
 };
 
 SinCosB EvaluateB(U128 b) {
-    const TrigTables& t = kTrigTables;
+    using namespace extended;
+    const Int128SinCosTables& t = kInt128SinCosTables;
     // z = b^2 at 2^-142 (truncated: below one unit; z < 2^125.3), zh = z at
     // 2^-78 (truncated: below 2^-78).
     const U128 z = MulHi128(b, b);
     const uint64_t zh = z.hi;
 
     // U = 1/3! - z (1/5! - z (1/7! - z/9!)): the inner levels in 64-bit fixed
-    // point (scales in TrigTables; each product truncated, each coefficient
-    // rounded: 1.5 units, plus z's 2^-78 times the level), so the 1/5! level
-    // errs below 1.5 2^-70 + 2^-78 2^-12.3 < 2^-69.4; U at 2^-130 from the
-    // 128-bit z: 1.5 units of 2^-130 plus z dS5 < 2^-16.7 2^-69.4 = 2^-86.1.
-    // The series' tail from b^11/11! is below 2^-117.1.
+    // point (scales in Int128SinCosTables; each product truncated, each
+    // coefficient rounded: 1.5 units, plus z's 2^-78 times the level), so the
+    // 1/5! level errs below 1.5 2^-70 + 2^-78 2^-12.3 < 2^-69.4; U at 2^-130
+    // from the 128-bit z: 1.5 units of 2^-130 plus z dS5 < 2^-16.7 2^-69.4 =
+    // 2^-86.1. The series' tail from b^11/11! is below 2^-117.1.
     uint64_t s = t.sinPoly[0];                   // 1/9! at 2^-82
     s = t.sinPoly[1] - (MulHi64(zh, s) >> 20);   // 1/7! at 2^-76: 78 + 82 - 76 = 84 = 64 + 20
     s = t.sinPoly[2] - (MulHi64(zh, s) >> 20);   // 1/5! at 2^-70
@@ -100,8 +107,9 @@ constexpr uint64_t kOneMinusCosError = uint64_t{1} << 21;
 
 }  // namespace
 
-Approx TrigApprox(Bits x, bool cosine) {
-    const TrigTables& t = kTrigTables;
+Int128Evaluation Int128SinCosEvaluation(Bits x, bool cosine) {
+    using namespace extended;
+    const Int128SinCosTables& t = kInt128SinCosTables;
     const bool xNegative = (x.signExponent & 0x8000) != 0;
     const int e = (x.signExponent & kExponentMask) - kBias;  // -32 <= e <= 62
     const uint64_t m = x.significand;
@@ -179,12 +187,12 @@ Approx TrigApprox(Bits x, bool cosine) {
     // cos A < 1 for these j):
     //   F = M -+ X sin b - M (1 - cos b), M = sin A, X = cos A (sine) or
     //   M = cos A, X = -sin A (cosine),
-    // X sin b at 2^-135 (MulHi: one unit) then >> 7, M (1 - cos b) at 2^-143
+    // X sin b at 2^-135 (MulHi128: one unit) then >> 7, M (1 - cos b) at 2^-143
     // then >> 15: below one unit of 2^-128 each. Errors in units of 2^-128:
     // table values rounded (half a unit each, the products at most 2^-8.35
     // of that), sin b's error and B's (units of 2^-135: / 2^7), 1 - cos b's
     // (units of 2^-143: / 2^15; B's part as above), truncations 2.
-    const TrigTables::Entry& entry = t.table[j];
+    const Int128SinCosTables::Entry& entry = t.table[j];
     const U128 mv = useCos ? entry.cos : entry.sin;
     const U128 xv = useCos ? entry.sin : entry.cos;
     const U128 xs = ShiftRight(MulHi128(xv, sc.sin), 7);
@@ -197,44 +205,36 @@ Approx TrigApprox(Bits x, bool cosine) {
     return {f, 128, error, negative};
 }
 
-}  // namespace detail
-
 namespace {
 
-using detail::kBias;
-using detail::kExponentMask;
-using detail::kDefaultNaN;
-using detail::kIntegerBit;
-using detail::kOne;
-
-Result SinCos(Bits x, bool cosine) {
-    const int biased = x.signExponent & kExponentMask;
-    const bool integerBit = (x.significand & kIntegerBit) != 0;
-    if (biased == kExponentMask) {
-        // inf - inf: the default NaN; a NaN propagates (signaling: quieted).
-        if (!integerBit || (x.significand << 1) == 0) return {kDefaultNaN, FlagInvalid};
-        if ((x.significand & (uint64_t{1} << 62)) == 0)
-            return {{x.significand | (uint64_t{1} << 62), x.signExponent}, FlagInvalid};
-        return {x, 0};
+Outcome SinCos(Bits x, bool cosine) {
+    using namespace extended;
+    const Kind kind = Classify(x);
+    switch (kind) {
+        // inf - inf: the default NaN, as for the encodings the x87 rejects.
+        case Kind::Unsupported:
+        case Kind::Infinity: return {kDefaultNaN, FlagInvalid};
+        case Kind::QuietNaN:
+        case Kind::SignalingNaN: return PropagateNaN(x, kind);  // a signaling NaN quieted, invalid
+        // |x| < 2^-32 (zeros and subnormals here, normal numbers below): sin x
+        // = x (x^3/6 is below a quarter ulp), cos x = 1 (x^2/2 is below half an
+        // ulp of 1 - 2^-64).
+        case Kind::Zero: return {cosine ? kOne : x, 0};
+        case Kind::Subnormal: return cosine ? Outcome{kOne, FlagInexact} : Outcome{x, FlagInexact | FlagUnderflow};
+        default: break;
     }
-    if (biased != 0 && !integerBit) return {kDefaultNaN, FlagInvalid};  // unnormal
-    if (biased >= kBias + 63) return {{0, 0}, 0};                       // |x| >= 2^63: 0 by definition
-    if (biased < kBias - 32) {
-        // |x| < 2^-32: sin x = x (x^3/6 is below a quarter ulp), cos x = 1
-        // (x^2/2 is below half an ulp of 1 - 2^-64).
-        if (x.significand == 0) return {cosine ? kOne : x, 0};
-        if (cosine) return {kOne, FlagInexact};
-        return {x, FlagInexact | (biased == 0 ? FlagUnderflow : 0u)};
-    }
+    const int biased = ExponentFieldOf(x);
+    if (biased >= kBias + 63) return {Zero(false), 0};  // |x| >= 2^63: 0 by definition
+    if (biased < kBias - 32) return cosine ? Outcome{kOne, FlagInexact} : Outcome{x, FlagInexact};
     Bits rounded;
-    if (detail::RoundApprox(detail::TrigApprox(x, cosine), &rounded)) return {rounded, FlagInexact};
-    return {elementary::AccurateSinCosCore(x, cosine).value, FlagInexact};
+    if (Int128RoundsToBits(Int128SinCosEvaluation(x, cosine), &rounded)) return {rounded, FlagInexact};
+    return {AccurateSinCosCore(x, cosine).value, FlagInexact};
 }
 
 }  // namespace
 
-Result SoftSin(Bits x) { return SinCos(x, false); }
+Outcome Int128Sin(Bits x) { return SinCos(x, false); }
 
-Result SoftCos(Bits x) { return SinCos(x, true); }
+Outcome Int128Cos(Bits x) { return SinCos(x, true); }
 
-}  // namespace softelem
+}  // namespace elementary

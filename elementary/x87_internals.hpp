@@ -1,20 +1,59 @@
 #pragma once
 
-// Internals of the elementary functions, shared by their source files and
-// used by the tests to check each stage on its own.
+// The rungs of the x87 ladder (elementary.hpp) as the ladder (x87_ladder.cpp)
+// calls them, and as the tests check each on its own: the first path with the
+// x87's rounding test, the short path, the path in pairs and the accurate
+// path's wrappers for long double, with their results and error bounds.
 
+#include "elementary/accurate.hpp"
 #include "elementary/x87_pair.hpp"
 
 namespace elementary {
 
-// Result of the accurate path: the value correctly rounded to the extended
-// format, and whether the approximation was far enough from a rounding
-// boundary for that to be certain (see elementary_accurate.cpp).
-struct AccurateResult {
-    long double value;
-    bool decided;
+// The first path (first_exp.hpp, first_sincos.hpp) with its rounding test
+// (FirstRoundsSurely) in one function, x87_first.cpp: the correctly rounded
+// result, or a NaN where the test cannot decide.
+long double FirstExpRoundedFused(double xh, double xl);
+long double FirstExpRoundedSplit(double xh, double xl);
+long double FirstSinCosRoundedFused(double x, bool cosine);
+long double FirstSinCosRoundedSplit(double x, bool cosine);
+
+// An evaluation of the short path or of the path in pairs: the result is
+// (hi + lo) * 2^scale, for the rounding test RoundsSurely (x87_round.hpp).
+// `ok` is false where a path hands over before evaluating (the reduced
+// argument too close to zero for it).
+//
+// exp, for -11354 <= x <= overflow bound (every result normal). sin and cos:
+// the short path for 2^-32 <= |x| < 2^8, the path in pairs for 2^-32 <= |x| <
+// 2^63, scale 0.
+struct X87Evaluation {
+    Pair value;
+    int scale;
+    bool ok;
 };
 
+// The error bounds, relative to the result, that the rounding tests assume:
+// each test gets twice its bound to cover its own roundings. Each is shown
+// where the path is evaluated.
+inline constexpr long double kShortExpError = 0x1p-71L;     // x87_short_exp.hpp
+inline constexpr long double kShortSinCosError = 0x1p-78L;  // x87_short_sincos.hpp
+inline constexpr long double kPairExpError = 0x1p-87L;      // x87_pair_exp.cpp
+inline constexpr long double kPairSinCosError = 0x1p-84L;   // x87_pair_sincos.cpp
+
+// The path in pairs, out of line (the ladder reaches it rarely): exp(x) =
+// (hi + lo) * 2^*scale; sin or cos of x.
+Pair PairExp(long double x, int* scale);
+X87Evaluation PairSinCos(long double x, bool cosine);
+
+// Each evaluation as an X87Evaluation, out of line, for the tests of each
+// stage (x87_stages.cpp). The ladder inlines the short path.
+X87Evaluation ShortExpEvaluation(long double x);
+X87Evaluation ShortSinCosEvaluation(long double x, bool cosine);
+X87Evaluation PairExpEvaluation(long double x);
+X87Evaluation PairSinCosEvaluation(long double x, bool cosine);
+
+// The accurate path (accurate.hpp) for a long double argument
+// (x87_accurate.cpp):
 // exp(x) for finite x with 2^-200 <= |x| and x <= the overflow bound;
 // results in the subnormal range are rounded once, to their own precision.
 AccurateResult AccurateExp(long double x);
@@ -30,50 +69,5 @@ struct ReducedArgument {
     long double hi, lo;
 };
 ReducedArgument ReduceLargeArgument(long double ax);
-
-// The evaluations before their rounding tests. Each function has a short
-// path (mostly plain extended arithmetic, error bound k...ShortError) and a
-// pair path (double-extended arithmetic, k...PairError) that takes over where
-// the short path's rounding test cannot decide; the accurate path comes last.
-//
-// exp, for -11354 <= x <= overflow bound: exp(x) = (hi + lo) * 2^scale.
-// sin/cos: the short path for 2^-32 <= |x| < 2^8, the pair path for
-// 2^-32 <= |x| < 2^63; the result hi + lo. `ok` is false where a path hands
-// over before evaluating (the reduced argument too close to zero for it).
-// The errors are relative to the result.
-struct FastApprox {
-    Pair value;
-    int scale;
-    bool ok;
-};
-FastApprox ExpShortApprox(long double x);
-FastApprox ExpPairApprox(long double x);
-FastApprox TrigShortApprox(long double x, bool cosine);
-FastApprox TrigPairApprox(long double x, bool cosine);
-extern const long double kExpShortError;
-extern const long double kExpPairError;
-extern const long double kTrigShortError;
-extern const long double kTrigPairError;
-
-// Rounding test on hi + lo (lo need not be normalized, but |lo| <= 2^62
-// eps |hi|; eps a power of 2): with e = eps |hi|, RN(hi + RN(lo + e)) and
-// RN(hi + RN(lo - e)) agree only if every real number within (3/4) e of
-// hi + lo rounds to that value (rounding is monotone; the roundings of
-// lo +- e move the ends by at most 2^-64 (|lo| + e) <= e/4). Then *rounded
-// is that value, the correct rounding of any such number. The callers pass
-// eps = twice their relative error bound: (3/4) e covers the bound wherever
-// |hi| >= 2/3 |hi + lo|.
-inline bool RoundsSurely(Pair y, long double eps, long double* rounded) {
-    const long double err = __builtin_fabsl(y.hi) * eps;
-    const long double up = y.hi + (y.lo + err);
-    const long double down = y.hi + (y.lo - err);
-    *rounded = up;
-    return up == down;
-}
-
-inline bool RoundsSurely(Pair y, long double eps) {
-    long double rounded;
-    return RoundsSurely(y, eps, &rounded);
-}
 
 }  // namespace elementary

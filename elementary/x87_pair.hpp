@@ -1,9 +1,11 @@
 #pragma once
 
-// Double-extended arithmetic: an unevaluated sum hi + lo of two long doubles.
-// Every operation is a basic IEEE operation on long double, so the results are
-// the same wherever the x87 runs with a 64-bit significand and round to
-// nearest. The error-free transformations below are exact (barring overflow).
+// Arithmetic in pairs of extended numbers, the x87 ladder's: an unevaluated
+// sum hi + lo of two long doubles, the arithmetic of the path in pairs and
+// the form of every x87 path's result. Every operation is a basic IEEE
+// operation on long double, so the results are the same wherever the x87
+// runs with a 64-bit significand and round to nearest. The error-free
+// transformations below are exact (barring overflow).
 
 namespace elementary {
 

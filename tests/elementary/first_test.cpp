@@ -1,9 +1,9 @@
-// The double-double first paths on their own, against MPFR: sin and cos of a
-// double (SinCosFirstFused, SinCosFirstSplit) and exp of an extended argument
-// as a pair of doubles (ExpFirstFused, ExpFirstSplit): their constants, their
-// error bounds (the ones their rounding tests assume) where the bounds are
-// tightest, the two variants' identical bits, and exp's hand-over to the pair
-// path.
+// The double-double first path on its own, against MPFR: sin and cos of a
+// double (FirstSinCosFused, FirstSinCosSplit) and exp of an extended argument
+// as two doubles (FirstExpFused, FirstExpSplit): their constants, their error
+// bounds (the ones their rounding tests assume) where the bounds are
+// tightest, the two variants' identical bits, exp's hand-over to the path in
+// pairs, and the rounding test on the bits against the x87's.
 
 #include <gtest/gtest.h>
 #include <mpfr.h>
@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "elementary/elementary.hpp"
-#include "elementary/x87_bits.hpp"
-#include "elementary/first_fma.hpp"
 #include "elementary/first.hpp"
+#include "elementary/first_fma.hpp"
 #include "elementary/soft_round.hpp"
+#include "elementary/x87_round.hpp"
+#include "extended/long_double.hpp"
 #include "solver/model.hpp"
 #include "tests/elementary/check.hpp"
 
@@ -54,8 +55,8 @@ bool WithinHalfOf(Fn fn, double x, const elementary::FirstEvaluation& f) {
 // at most 36 significant bits (exact products with |k| < 2^17), 1024/pi
 // rounded to nearest; and the path at exact multiples k p1, where the
 // reduced argument is -(k p2 + k p3).
-TEST(TrigFirstPath, ReductionConstants) {
-    const elementary::TrigFirstReduction& c = elementary::kTrigFirstReduction;
+TEST(FirstSinCos, ReductionConstants) {
+    const elementary::FirstSinCosReduction& c = elementary::kFirstSinCosReduction;
     const double p1 = c.p1, p2 = c.p2, p3 = c.p3;
     EXPECT_LE(SignificantBits(p1), 36);
     EXPECT_LE(SignificantBits(p2), 36);
@@ -73,7 +74,7 @@ TEST(TrigFirstPath, ReductionConstants) {
     mpfr_clears(pi, sum, t, static_cast<mpfr_ptr>(nullptr));
     for (double x : {3 * p1, 1000 * p1, -77777 * p1})
         for (bool cosine : {false, true}) {
-            const elementary::FirstEvaluation f = elementary::SinCosFirstSplit(x, cosine);
+            const elementary::FirstEvaluation f = elementary::FirstSinCosSplit(x, cosine);
             EXPECT_TRUE(WithinHalfOf(cosine ? Fn::Cos : Fn::Sin, x, f)) << Hex(x);
         }
 }
@@ -86,7 +87,7 @@ TEST(TrigFirstPath, ReductionConstants) {
 // stays within half its e; both give the same bits (their exact products
 // agree); and e is small enough to decide nearly always: at most 2^-76 |hi|
 // wherever the result is at least 1/4.
-TEST(TrigFirstPath, ErrorWithinTheRoundingTestsBoundInBothVariants) {
+TEST(FirstSinCos, ErrorWithinTheRoundingTestsBoundInBothVariants) {
     std::mt19937_64 rng(51);
     const long double piOver2048 = 0x1.921fb54442d18469p-10L;
     double widest = -1000;
@@ -106,9 +107,9 @@ TEST(TrigFirstPath, ErrorWithinTheRoundingTestsBoundInBothVariants) {
         const double x = static_cast<double>(xe);
         if (std::fabs(x) < 0x1p-32 || std::fabs(x) >= 256.0) continue;
         for (bool cosine : {false, true}) {
-            const elementary::FirstEvaluation s = elementary::SinCosFirstSplit(x, cosine);
+            const elementary::FirstEvaluation s = elementary::FirstSinCosSplit(x, cosine);
             if (elementary::CpuHasFma()) {
-                const elementary::FirstEvaluation f = elementary::SinCosFirstFused(x, cosine);
+                const elementary::FirstEvaluation f = elementary::FirstSinCosFused(x, cosine);
                 ASSERT_TRUE(SameBits(f.hi, s.hi) && SameBits(f.lo, s.lo) && SameBits(f.e, s.e)) << Hex(x);
             }
             if (std::isnan(s.hi)) {
@@ -129,8 +130,8 @@ TEST(TrigFirstPath, ErrorWithinTheRoundingTestsBoundInBothVariants) {
 // exp's reduction: ln2/256 = c1 + c2 + c3 to 2^-136, c1 and c2 with at most
 // 35 significant bits (exact products with |k| < 2^18), 256/ln2 rounded to
 // nearest.
-TEST(ExpFirstPath, ReductionConstants) {
-    const elementary::ExpFirstReduction& c = elementary::kExpFirstReduction;
+TEST(FirstExp, ReductionConstants) {
+    const elementary::FirstExpReduction& c = elementary::kFirstExpReduction;
     EXPECT_LE(SignificantBits(c.c1), 35);
     EXPECT_LE(SignificantBits(c.c2), 35);
     mpfr_t ln2, sum, t;
@@ -149,13 +150,13 @@ TEST(ExpFirstPath, ReductionConstants) {
 
 // x = xh + xl as the x87 entry forms it (xh rounded) and as the software
 // type's entry does (xh truncated: the leading 53 bits of the significand).
-elementary::DoublePair Split(long double x) {
+elementary::DoubleDouble Split(long double x) {
     const double xh = static_cast<double>(x);
     return {xh, static_cast<double>(x - xh)};
 }
 
-elementary::DoublePair SplitTruncated(long double x) {
-    const extended::Bits b = elementary::BitsOf(x);
+elementary::DoubleDouble SplitTruncated(long double x) {
+    const extended::Bits b = extended::BitsOf(x);
     const int e = (b.signExponent & 0x7fff) - 16383;
     const double sign = (b.signExponent & 0x8000) ? -1.0 : 1.0;
     return {sign * std::ldexp(static_cast<double>(b.significand >> 11), e - 52),
@@ -168,11 +169,11 @@ elementary::DoublePair SplitTruncated(long double x) {
 // (2^-63 and 2^9), the whole range by exponent, either sign, every 64-bit
 // significand (xl != 0), and the run's arguments S' and 2 S', each split
 // with xh rounded and with xh truncated. Each variant stays within
-// kExpFirstError, |lo| < 2^-29 |hi|, e lies between 2 kExpFirstError |hi|
+// kFirstExpError, |lo| < 2^-29 |hi|, e lies between 2 kFirstExpError |hi|
 // and 2^-76 |hi|, and both give the same bits.
-TEST(ExpFirstPath, ErrorWithinTheRoundingTestsBoundInBothVariants) {
+TEST(FirstExp, ErrorWithinTheRoundingTestsBoundInBothVariants) {
     std::mt19937_64 rng(61);
-    const double bound = std::log2(elementary::kExpFirstError);
+    const double bound = std::log2(elementary::kFirstExpError);
     const long double ln2Over512 = 0x1.62e42fefa39ef358p-10L;
     double worst = -1000;
     std::vector<long double> args;
@@ -196,14 +197,14 @@ TEST(ExpFirstPath, ErrorWithinTheRoundingTestsBoundInBothVariants) {
         }
     for (const long double x : args) {
         if (!(std::fabs(x) >= 0x1p-63L && std::fabs(x) < 0x1p9L)) continue;
-        for (const elementary::DoublePair xp : {Split(x), SplitTruncated(x)}) {
-            const elementary::FirstEvaluation s = elementary::ExpFirstSplit(xp.hi, xp.lo);
+        for (const elementary::DoubleDouble xp : {Split(x), SplitTruncated(x)}) {
+            const elementary::FirstEvaluation s = elementary::FirstExpSplit(xp.hi, xp.lo);
             if (elementary::CpuHasFma()) {
-                const elementary::FirstEvaluation f = elementary::ExpFirstFused(xp.hi, xp.lo);
+                const elementary::FirstEvaluation f = elementary::FirstExpFused(xp.hi, xp.lo);
                 ASSERT_TRUE(SameBits(f.hi, s.hi) && SameBits(f.lo, s.lo) && SameBits(f.e, s.e)) << Hex(x);
             }
             ASSERT_LT(std::fabs(s.lo), 0x1p-29 * std::fabs(s.hi)) << Hex(x);
-            ASSERT_GE(s.e, 2 * elementary::kExpFirstError * std::fabs(s.hi)) << Hex(x);
+            ASSERT_GE(s.e, 2 * elementary::kFirstExpError * std::fabs(s.hi)) << Hex(x);
             ASSERT_LE(s.e, 0x1p-76 * std::fabs(s.hi)) << Hex(x);
             const double err = Log2RelativeError(Fn::Exp, x, s.hi, s.lo, 0);
             worst = std::max(worst, err);
@@ -214,17 +215,17 @@ TEST(ExpFirstPath, ErrorWithinTheRoundingTestsBoundInBothVariants) {
 }
 
 // Arguments whose first evaluation lies too close to a midpoint for its
-// rounding test (about one in 2^12): ExtExp hands them to the pair path and
+// rounding test (about one in 2^12): ExtExp hands them to the path in pairs and
 // must give MPFR's results, with either variant of the first path.
-TEST(ExpFirstPath, HandsOverWhereItsRoundingTestCannotDecide) {
+TEST(FirstExp, HandsOverWhereItsRoundingTestCannotDecide) {
     std::mt19937_64 rng(62);
     const bool saved = elementary::gFirstPathUsesFma;
     int found = 0;
     for (long i = 0; i < 4000000 && found < 40; ++i) {
         const long double x = (i % 2) ? RandomIn(rng, 1.0L, 6.3L) : RandomIn(rng, -511.0L, 511.0L);
-        const elementary::DoublePair xp = Split(x);
+        const elementary::DoubleDouble xp = Split(x);
         long double rounded;
-        if (elementary::FirstRoundsSurely(elementary::Interval(elementary::ExpFirstSplit(xp.hi, xp.lo)), &rounded)) continue;
+        if (elementary::FirstRoundsSurely(elementary::FirstExpSplit(xp.hi, xp.lo), &rounded)) continue;
         ++found;
         const long double expected = MpfrRounded(Fn::Exp, x);
         for (bool fused : {false, true}) {
@@ -247,16 +248,15 @@ TEST(FirstRoundingOnBits, AgreesWithTheX87) {
     std::mt19937_64 rng(63);
     long decided = 0, declinedWhereX87Decides = 0, total = 0;
     auto check = [&](const elementary::FirstEvaluation& v) {
-        uint64_t significand;
-        uint16_t signExponent;
+        extended::Bits rounded;
         long double x87;
-        const bool bits = elementary::FirstRoundsToBits(v, &significand, &signExponent);
-        const bool onX87 = elementary::FirstRoundsSurely(elementary::Interval(v), &x87);
+        const bool bits = elementary::FirstRoundsToBits(v, &rounded);
+        const bool onX87 = elementary::FirstRoundsSurely(v, &x87);
         ++total;
         if (bits) {
             ++decided;
             ASSERT_TRUE(onX87) << Hex(v.hi) << " " << Hex(v.lo) << " " << Hex(v.e);
-            ASSERT_TRUE(SameBits(elementary::FromBits({significand, signExponent}), x87))
+            ASSERT_TRUE(SameBits(extended::FromBits(rounded), x87))
                 << Hex(v.hi) << " " << Hex(v.lo) << " " << Hex(v.e);
         } else if (onX87) {
             ++declinedWhereX87Decides;
@@ -264,10 +264,10 @@ TEST(FirstRoundingOnBits, AgreesWithTheX87) {
     };
     for (int i = 0; i < 300000; ++i) {
         const long double x = RandomIn(rng, -511.0L, 511.0L);
-        const elementary::DoublePair xp = Split(x);
-        check(elementary::ExpFirstSplit(xp.hi, xp.lo));
+        const elementary::DoubleDouble xp = Split(x);
+        check(elementary::FirstExpSplit(xp.hi, xp.lo));
         const double t = static_cast<double>(RandomIn(rng, -200.0L, 200.0L));
-        check(elementary::SinCosFirstSplit(t, i % 2 == 0));
+        check(elementary::FirstSinCosSplit(t, i % 2 == 0));
     }
     const long ordinary = declinedWhereX87Decides;
     // The edges: e and lo chosen so that the ends straddle or touch a

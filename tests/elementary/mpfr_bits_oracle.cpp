@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace soft_test {
+namespace elementary_test::bits {
 
 namespace {
 
@@ -264,4 +264,4 @@ std::vector<Bits> ClosestToMultiplesOfPiOver2(double* smallestLog2) {
     return out;
 }
 
-}  // namespace soft_test
+}  // namespace elementary_test::bits

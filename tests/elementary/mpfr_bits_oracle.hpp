@@ -1,7 +1,7 @@
 #pragma once
 
-// MPFR on the bits of the extended format, for the tests of the integer exp,
-// sin and cos: conversions both ways, the correctly rounded results with the
+// MPFR on the bits of the extended format, for the tests of the 128-bit
+// integer path: conversions both ways, the correctly rounded results with the
 // format's exponent range and subnormals, random arguments. No long double.
 
 #include <mpfr.h>
@@ -14,12 +14,11 @@
 #include "extended/uint128.hpp"
 #include "tests/elementary/mpfr_oracle.hpp"
 
-namespace soft_test {
+namespace elementary_test::bits {
 
-using elementary_test::Fn;
-using softelem::Bits;
+using extended::Bits;
 
-inline constexpr int kBias = 16383;
+using extended::kBias;
 
 // out = x exactly (finite x; out's precision at least 64).
 void SetFromBits(mpfr_t out, Bits x);
@@ -70,4 +69,4 @@ Bits NearestMultipleOfPiOver4(uint64_t k);
 // smallest |x - k pi/2| among them.
 std::vector<Bits> ClosestToMultiplesOfPiOver2(double* smallestLog2);
 
-}  // namespace soft_test
+}  // namespace elementary_test::bits

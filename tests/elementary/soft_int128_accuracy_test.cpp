@@ -1,4 +1,5 @@
-// The integer exp, sin and cos against MPFR, bit for bit: random arguments
+// The 128-bit integer path of exp, sin and cos (Int128Exp, Int128Sin,
+// Int128Cos) against MPFR, bit for bit: random arguments
 // over the whole range, the thresholds of exp and its subnormal results, tiny
 // arguments of sin and cos, arguments next to multiples of pi/4, the hardest
 // reductions modulo pi/2; and the special arguments with their flags.
@@ -13,24 +14,24 @@
 #include "elementary/soft_int128_tables.hpp"
 #include "tests/elementary/mpfr_bits_oracle.hpp"
 
-namespace soft_test {
+namespace elementary_test::bits {
 namespace {
 
-using softelem::FlagDivideByZero;
-using softelem::FlagInexact;
-using softelem::FlagInvalid;
-using softelem::FlagOverflow;
-using softelem::FlagUnderflow;
-using softelem::Result;
+using extended::FlagDivideByZero;
+using extended::FlagInexact;
+using extended::FlagInvalid;
+using extended::FlagOverflow;
+using extended::FlagUnderflow;
+using extended::Outcome;
 
 constexpr unsigned kTrapping = FlagInvalid | FlagDivideByZero | FlagOverflow;
 constexpr uint64_t kTop = uint64_t{1} << 63;
 
-Result Soft(Fn fn, Bits x) {
+Outcome Soft(Fn fn, Bits x) {
     switch (fn) {
-        case Fn::Exp: return softelem::SoftExp(x);
-        case Fn::Sin: return softelem::SoftSin(x);
-        default: return softelem::SoftCos(x);
+        case Fn::Exp: return elementary::Int128Exp(x);
+        case Fn::Sin: return elementary::Int128Sin(x);
+        default: return elementary::Int128Cos(x);
     }
 }
 
@@ -42,12 +43,12 @@ public:
     explicit Checker(Fn fn) : fn_(fn) {}
 
     void Check(Bits x) {
-        const Result r = Soft(fn_, x);
+        const Outcome r = Soft(fn_, x);
         const Bits want = MpfrRounded(fn_, x);
         ++checked_;
         if (!Same(r.value, want) && ++mismatches_ <= 10)
             ADD_FAILURE() << Name(fn_) << "(" << Text(x) << ") = " << Text(r.value) << ", MPFR " << Text(want);
-        const bool ordinary = fn_ != Fn::Exp || NotAbove(x, softelem::kExpTables.overflowBound);
+        const bool ordinary = fn_ != Fn::Exp || NotAbove(x, elementary::kInt128ExpTables.overflowBound);
         if ((r.flags & kTrapping) != 0 && ordinary && ++flagged_ <= 10)
             ADD_FAILURE() << Name(fn_) << "(" << Text(x) << ") raised flags " << r.flags;
     }
@@ -81,8 +82,8 @@ Bits Value(uint64_t significand, int exponent, bool negative = false) {
     return {significand, static_cast<uint16_t>((exponent + kBias) | (negative ? 0x8000 : 0))};
 }
 
-const Bits kOverflowBound = softelem::kExpTables.overflowBound;
-const Bits kZeroBound = softelem::kExpTables.zeroBound;
+const Bits kOverflowBound = elementary::kInt128ExpTables.overflowBound;
+const Bits kZeroBound = elementary::kInt128ExpTables.zeroBound;
 const Bits kFastLow = Value(0xb168000000000000u, 13, true);  // -11354
 
 // -16382 ln2 rounded: exp of it lies next to the smallest normal number.
@@ -103,7 +104,7 @@ struct RandomRange {
     int count;
 };
 
-TEST(SoftExpMatchesMpfr, RandomArgumentsOverTheWholeRange) {
+TEST(Int128ExpMatchesMpfr, RandomArgumentsOverTheWholeRange) {
     const RandomRange ranges[] = {
         {"every binade up to 2^13", [](std::mt19937_64& g) { return RandomNormal(g, -72, 13); }, 500000},
         {"zero to overflow threshold", [](std::mt19937_64& g) { return RandomBetween(g, kZeroBound, kOverflowBound); },
@@ -118,7 +119,7 @@ TEST(SoftExpMatchesMpfr, RandomArgumentsOverTheWholeRange) {
     check.ExpectAllMatched();
 }
 
-TEST(SoftSinCosMatchMpfr, RandomArgumentsOverTheWholeRange) {
+TEST(Int128SinCosMatchMpfr, RandomArgumentsOverTheWholeRange) {
     const RandomRange ranges[] = {
         {"every binade from 2^-40 to 2^63", [](std::mt19937_64& g) { return RandomNormal(g, -40, 63); }, 400000},
         {"[-8, 8]", [](std::mt19937_64& g) { return RandomNormal(g, -4, 2); }, 100000},
@@ -138,7 +139,7 @@ TEST(SoftSinCosMatchMpfr, RandomArgumentsOverTheWholeRange) {
 // argument of the first evaluation, the argument whose result is the
 // smallest normal, the bounds below which exp rounds to 1; and subnormal
 // results all over their range.
-TEST(SoftExpMatchesMpfr, NextToItsThresholds) {
+TEST(Int128ExpMatchesMpfr, NextToItsThresholds) {
     Checker check(Fn::Exp);
     const Bits bounds[] = {
         kOverflowBound,
@@ -153,15 +154,15 @@ TEST(SoftExpMatchesMpfr, NextToItsThresholds) {
     check.ExpectAllMatched();
     // Just beyond the thresholds: infinity and zero; at them the largest
     // finite result and zero, just above zero's the smallest subnormal.
-    EXPECT_TRUE(Same(softelem::SoftExp(NextUp(kOverflowBound)).value, Bits{kTop, 0x7fff}));
-    EXPECT_EQ((softelem::SoftExp(kOverflowBound).value.signExponent & 0x7fff), 0x7ffe);
-    EXPECT_TRUE(Same(softelem::SoftExp(kZeroBound).value, Bits{0, 0}));
-    EXPECT_TRUE(Same(softelem::SoftExp(NextUp(kZeroBound)).value, Bits{1, 0}));
+    EXPECT_TRUE(Same(elementary::Int128Exp(NextUp(kOverflowBound)).value, Bits{kTop, 0x7fff}));
+    EXPECT_EQ((elementary::Int128Exp(kOverflowBound).value.signExponent & 0x7fff), 0x7ffe);
+    EXPECT_TRUE(Same(elementary::Int128Exp(kZeroBound).value, Bits{0, 0}));
+    EXPECT_TRUE(Same(elementary::Int128Exp(NextUp(kZeroBound)).value, Bits{1, 0}));
 }
 
 // Tiny arguments: sin x = x and cos x = 1 below 2^-32, and the neighbourhood
 // of that bound; subnormal arguments.
-TEST(SoftSinCosMatchMpfr, TinyArguments) {
+TEST(Int128SinCosMatchMpfr, TinyArguments) {
     std::mt19937_64 rng(45);
     for (Fn fn : {Fn::Sin, Fn::Cos}) {
         Checker check(fn);
@@ -177,7 +178,7 @@ TEST(SoftSinCosMatchMpfr, TinyArguments) {
 // The extended numbers nearest k pi/4 and their neighbours, small k and k
 // spread up to 2^61: for odd multiples of pi/2 the cosine (for multiples of
 // pi the sine) is tiny.
-TEST(SoftSinCosMatchMpfr, NextToMultiplesOfPiOver4) {
+TEST(Int128SinCosMatchMpfr, NextToMultiplesOfPiOver4) {
     std::mt19937_64 rng(46);
     Checker sine(Fn::Sin), cosine(Fn::Cos);
     auto around = [&](Bits x, int steps) {
@@ -197,7 +198,7 @@ TEST(SoftSinCosMatchMpfr, NextToMultiplesOfPiOver4) {
 
 // The extended numbers closest to multiples of pi/2 in every binade up to
 // 2^63, where the remainder comes down to about 2^-62 of pi/2.
-TEST(SoftSinCosMatchMpfr, ClosestToMultiplesOfPiOver2) {
+TEST(Int128SinCosMatchMpfr, ClosestToMultiplesOfPiOver2) {
     double smallest = 0;
     const std::vector<Bits> args = ClosestToMultiplesOfPiOver2(&smallest);
     EXPECT_GT(args.size(), 1000u);
@@ -220,7 +221,7 @@ struct SpecialCase {
     unsigned flags;
 };
 
-TEST(SoftElementarySpecialValues, ResultsAndFlags) {
+TEST(Int128SpecialValues, ResultsAndFlags) {
     const Bits qnan = {0xc000000000000000u, 0x7fff}, qnanPayload = {0xc000000000001234u, 0xffff};
     const Bits snan = {0xa000000000000000u, 0x7fff}, snanQuieted = {0xe000000000000000u, 0x7fff};
     const Bits defaultNaN = {0xc000000000000000u, 0xffff};
@@ -268,11 +269,11 @@ TEST(SoftElementarySpecialValues, ResultsAndFlags) {
         {Fn::Cos, pseudoInf, defaultNaN, FlagInvalid},
     };
     for (const SpecialCase& c : cases) {
-        const Result r = Soft(c.fn, c.x);
+        const Outcome r = Soft(c.fn, c.x);
         EXPECT_TRUE(Same(r.value, c.expected)) << Name(c.fn) << "(" << Text(c.x) << ") = " << Text(r.value);
         EXPECT_EQ(r.flags, c.flags) << Name(c.fn) << "(" << Text(c.x) << ")";
     }
 }
 
 }  // namespace
-}  // namespace soft_test
+}  // namespace elementary_test::bits

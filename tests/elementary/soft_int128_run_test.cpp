@@ -13,13 +13,13 @@
 #if LDBL_MANT_DIG == 64
 #include "app/fpu_environment.hpp"
 #include "elementary/elementary.hpp"
-#include "elementary/x87_bits.hpp"
+#include "extended/long_double.hpp"
 #include "solver/model.hpp"
 #include "solver/solve_problem.hpp"
 #include "tests/support/child_process.hpp"
 #endif
 
-namespace soft_test {
+namespace elementary_test::bits {
 namespace {
 
 #if LDBL_MANT_DIG == 64
@@ -37,7 +37,7 @@ struct RecordingElementary {
     }
 };
 
-TEST(SoftRun, EveryArgumentOfTheRunMatchesMpfr) {
+TEST(Int128Run, EveryArgumentOfTheRunMatchesMpfr) {
     testsupport::TempDir dir;
     testsupport::ChildOptions options;
     options.workingDirectory = dir.path();
@@ -50,13 +50,13 @@ TEST(SoftRun, EveryArgumentOfTheRunMatchesMpfr) {
             long mismatches = 0;
             for (int fn = 0; fn < 3; ++fn) {
                 for (long double x : args[fn]) {
-                    const Bits bits = elementary::BitsOf(x);
-                    const softelem::Result r = fn == 0   ? softelem::SoftExp(bits)
-                                               : fn == 1 ? softelem::SoftSin(bits)
-                                                         : softelem::SoftCos(bits);
+                    const Bits bits = extended::BitsOf(x);
+                    const extended::Outcome r = fn == 0   ? elementary::Int128Exp(bits)
+                                               : fn == 1 ? elementary::Int128Sin(bits)
+                                                         : elementary::Int128Cos(bits);
                     const long double x87 = fn == 0 ? ExtExp(x) : fn == 1 ? ExtSin(x) : ExtCos(x);
                     const Bits want = MpfrRounded(static_cast<Fn>(fn), bits);
-                    if (!Same(r.value, want) || !Same(r.value, elementary::BitsOf(x87))) {
+                    if (!Same(r.value, want) || !Same(r.value, extended::BitsOf(x87))) {
                         if (++mismatches <= 10)
                             std::fprintf(stderr, "fn %d (%s) = %s, MPFR %s\n", fn, Text(bits).c_str(),
                                          Text(r.value).c_str(), Text(want).c_str());
@@ -81,9 +81,9 @@ TEST(SoftRun, EveryArgumentOfTheRunMatchesMpfr) {
 
 #else
 
-TEST(SoftRun, EveryArgumentOfTheRunMatchesMpfr) { GTEST_SKIP() << "the run needs the x87 format"; }
+TEST(Int128Run, EveryArgumentOfTheRunMatchesMpfr) { GTEST_SKIP() << "the run needs the x87 format"; }
 
 #endif
 
 }  // namespace
-}  // namespace soft_test
+}  // namespace elementary_test::bits

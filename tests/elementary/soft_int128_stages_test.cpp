@@ -1,6 +1,6 @@
-// The stages of the integer exp, sin and cos on their own: the first
-// evaluations stay within the error bounds their rounding test assumes, the
-// rounding test decides exactly where it may, arguments it cannot decide are
+// The stages of the 128-bit integer path on their own: the evaluations stay
+// within the error bounds their rounding test assumes, the rounding test
+// (Int128RoundsToBits) decides exactly where it may, arguments it cannot decide are
 // handed to the accurate path and come out right, and the accurate core is
 // correctly rounded whichever nearby multiple of ln2 it reduces by.
 
@@ -13,14 +13,14 @@
 
 #include "elementary/accurate.hpp"
 #include "elementary/soft_int128.hpp"
-#include "elementary/soft_int128_internals.hpp"
+#include "elementary/soft_round.hpp"
 #include "elementary/soft_int128_tables.hpp"
 #include "tests/elementary/mpfr_bits_oracle.hpp"
 
-namespace soft_test {
+namespace elementary_test::bits {
 namespace {
 
-using softelem::detail::Approx;
+using elementary::Int128Evaluation;
 
 constexpr uint64_t kTop = uint64_t{1} << 63;
 
@@ -29,14 +29,14 @@ Bits Value(uint64_t significand, int exponent, bool negative = false) {
 }
 
 const Bits kFastLow = Value(0xb168000000000000u, 13, true);  // -11354
-const Bits kOverflowBound = softelem::kExpTables.overflowBound;
+const Bits kOverflowBound = elementary::kInt128ExpTables.overflowBound;
 
-Approx First(Fn fn, Bits x) {
-    return fn == Fn::Exp ? softelem::detail::ExpApprox(x) : softelem::detail::TrigApprox(x, fn == Fn::Cos);
+Int128Evaluation First(Fn fn, Bits x) {
+    return fn == Fn::Exp ? elementary::Int128ExpEvaluation(x) : elementary::Int128SinCosEvaluation(x, fn == Fn::Cos);
 }
 
 // |approximation - fn(x)| in units of 2^-scale (the units of a.error).
-double ErrorInUnits(Fn fn, Bits x, const Approx& a) {
+double ErrorInUnits(Fn fn, Bits x, const Int128Evaluation& a) {
     mpfr_t mx, exact, approx;
     mpfr_init2(mx, 64);
     mpfr_init2(exact, 400);
@@ -86,13 +86,13 @@ const Family kTrigFamilies[] = {
     {"the run's times", [](std::mt19937_64& g) { return RandomBetween(g, Value(0xc90full << 48, 0), Value(0xc910ull << 48, 1)); }},
 };
 
-TEST(SoftFirstEvaluation, ExpWithinItsErrorBound) {
+TEST(Int128Evaluation, ExpWithinItsErrorBound) {
     std::mt19937_64 rng(51);
     double worst = 0;  // largest error / bound
     for (const Family& f : kExpFamilies) {
         for (int i = 0; i < 60000; ++i) {
             const Bits x = f.draw(rng);
-            const Approx a = softelem::detail::ExpApprox(x);
+            const Int128Evaluation a = elementary::Int128ExpEvaluation(x);
             const double err = ErrorInUnits(Fn::Exp, x, a);
             worst = std::max(worst, err / static_cast<double>(a.error));
             ASSERT_LE(err, static_cast<double>(a.error)) << "exp(" << Text(x) << "), " << f.what;
@@ -101,14 +101,14 @@ TEST(SoftFirstEvaluation, ExpWithinItsErrorBound) {
     RecordProperty("worst_error_over_bound", std::to_string(worst));
 }
 
-TEST(SoftFirstEvaluation, SinCosWithinTheirErrorBound) {
+TEST(Int128Evaluation, SinCosWithinTheirErrorBound) {
     std::mt19937_64 rng(52);
     double worst = 0;
     for (const Family& f : kTrigFamilies) {
         for (int i = 0; i < 30000; ++i) {
             const Bits x = f.draw(rng);
             for (Fn fn : {Fn::Sin, Fn::Cos}) {
-                const Approx a = First(fn, x);
+                const Int128Evaluation a = First(fn, x);
                 const double err = ErrorInUnits(fn, x, a);
                 worst = std::max(worst, err / static_cast<double>(a.error));
                 ASSERT_LE(err, static_cast<double>(a.error)) << Name(fn) << "(" << Text(x) << "), " << f.what;
@@ -121,8 +121,8 @@ TEST(SoftFirstEvaluation, SinCosWithinTheirErrorBound) {
 // The rounding test on values next to a midpoint, a carry into the next
 // binade, too few significant bits, an error bound too wide for the bits
 // below the significand.
-TEST(SoftRoundingTest, DecidesExactlyWhereNoMidpointIsWithinTheBound) {
-    using softelem::U128;
+TEST(Int128RoundingTest, DecidesExactlyWhereNoMidpointIsWithinTheBound) {
+    using extended::U128;
     struct Case {
         U128 value;
         int scale;
@@ -150,7 +150,7 @@ TEST(SoftRoundingTest, DecidesExactlyWhereNoMidpointIsWithinTheBound) {
     };
     for (const Case& c : cases) {
         Bits out = {0, 0};
-        const bool decided = softelem::detail::RoundApprox({c.value, c.scale, c.error, c.negative}, &out);
+        const bool decided = elementary::Int128RoundsToBits({c.value, c.scale, c.error, c.negative}, &out);
         EXPECT_EQ(decided, c.decided) << std::hex << c.value.hi << " " << c.value.lo << " error " << c.error;
         if (decided && c.decided) {
             EXPECT_TRUE(Same(out, c.expected)) << std::hex << c.value.hi << " " << c.value.lo << ": " << Text(out);
@@ -192,7 +192,7 @@ Bits SineHardCenter() {
 // Families of arguments whose first evaluation lies too close to a midpoint
 // for the rounding test: each must have members the test hands over, and
 // every member must come out as MPFR's result.
-TEST(SoftAccuratePath, TakesOverWhereTheRoundingTestCannotDecide) {
+TEST(AccurateCore, TakesOverWhereTheRoundingTestCannotDecide) {
     struct HardFamily {
         const char* what;
         Fn fn;
@@ -227,10 +227,10 @@ TEST(SoftAccuratePath, TakesOverWhereTheRoundingTestCannotDecide) {
         long handedOver = 0, mismatches = 0;
         for (Bits x : f.args) {
             Bits rounded;
-            if (!softelem::detail::RoundApprox(First(f.fn, x), &rounded)) ++handedOver;
-            const Bits got = f.fn == Fn::Exp ? softelem::SoftExp(x).value
-                             : f.fn == Fn::Sin ? softelem::SoftSin(x).value
-                                               : softelem::SoftCos(x).value;
+            if (!elementary::Int128RoundsToBits(First(f.fn, x), &rounded)) ++handedOver;
+            const Bits got = f.fn == Fn::Exp ? elementary::Int128Exp(x).value
+                             : f.fn == Fn::Sin ? elementary::Int128Sin(x).value
+                                               : elementary::Int128Cos(x).value;
             const Bits want = MpfrRounded(f.fn, x);
             if (!Same(got, want) && ++mismatches <= 5)
                 ADD_FAILURE() << Name(f.fn) << "(" << Text(x) << ") = " << Text(got) << ", MPFR " << Text(want);
@@ -244,9 +244,9 @@ TEST(SoftAccuratePath, TakesOverWhereTheRoundingTestCannotDecide) {
 // The accurate core alone, on bits: correctly rounded and certain of it, for
 // each multiple of ln2 within one of x/ln2 that has the sign of x (the result
 // must not depend on which one reduces x); subnormal results included.
-TEST(SoftAccuratePath, ExpCoreCorrectlyRoundedForEveryNearbyMultiple) {
+TEST(AccurateCore, ExpCoreCorrectlyRoundedForEveryNearbyMultiple) {
     std::mt19937_64 rng(54);
-    const Bits zeroBound = softelem::kExpTables.zeroBound;
+    const Bits zeroBound = elementary::kInt128ExpTables.zeroBound;
     long mismatches = 0, undecided = 0;
     for (int i = 0; i < 6000; ++i) {
         Bits x = (i % 3 == 0) ? RandomBetween(rng, zeroBound, kOverflowBound)
@@ -254,12 +254,12 @@ TEST(SoftAccuratePath, ExpCoreCorrectlyRoundedForEveryNearbyMultiple) {
                                 : RandomBetween(rng, NextUp(zeroBound), kFastLow);
         if (NotAbove(x, zeroBound) || !NotAbove(x, kOverflowBound)) continue;
         const Bits want = MpfrRounded(Fn::Exp, x);
-        const int64_t k0 = static_cast<int64_t>((softelem::detail::NearestMultipleOfLn2Over256(x) + 128) >> 8);
+        const int64_t k0 = static_cast<int64_t>((elementary::NearestMultipleOfLn2Over256(x) + 128) >> 8);
         const int64_t k = (x.signExponent & 0x8000) ? -k0 : k0;
         for (int64_t d = -1; d <= 1; ++d) {
             const bool xNegative = (x.signExponent & 0x8000) != 0;
             if (xNegative ? k + d > 0 : k + d < 0) continue;  // the sign of x, or 0
-            const elementary::CoreResult r = elementary::AccurateExpCore(x, k + d);
+            const elementary::AccurateResult r = elementary::AccurateExpCore(x, k + d);
             undecided += !r.decided;
             if (!Same(r.value, want) && ++mismatches <= 5)
                 ADD_FAILURE() << "exp(" << Text(x) << ") with k " << k + d << " = " << Text(r.value);
@@ -269,13 +269,13 @@ TEST(SoftAccuratePath, ExpCoreCorrectlyRoundedForEveryNearbyMultiple) {
     EXPECT_EQ(undecided, 0);
 }
 
-TEST(SoftAccuratePath, SinCosCoreCorrectlyRounded) {
+TEST(AccurateCore, SinCosCoreCorrectlyRounded) {
     std::mt19937_64 rng(55);
     long mismatches = 0, undecided = 0;
     for (int i = 0; i < 10000; ++i) {
         const Bits x = (i % 3) ? RandomNormal(rng, -32, 62) : kTrigFamilies[4].draw(rng);
         for (Fn fn : {Fn::Sin, Fn::Cos}) {
-            const elementary::CoreResult r = elementary::AccurateSinCosCore(x, fn == Fn::Cos);
+            const elementary::AccurateResult r = elementary::AccurateSinCosCore(x, fn == Fn::Cos);
             undecided += !r.decided;
             if (!Same(r.value, MpfrRounded(fn, x)) && ++mismatches <= 5)
                 ADD_FAILURE() << Name(fn) << "(" << Text(x) << ") = " << Text(r.value);
@@ -286,4 +286,4 @@ TEST(SoftAccuratePath, SinCosCoreCorrectlyRounded) {
 }
 
 }  // namespace
-}  // namespace soft_test
+}  // namespace elementary_test::bits

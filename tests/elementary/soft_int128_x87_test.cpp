@@ -1,5 +1,5 @@
-// The integer exp, sin and cos against the x87 functions ExtExp, ExtSin and
-// ExtCos on millions of random arguments: the same bits (NaNs included) and
+// The 128-bit integer path of exp, sin and cos against the x87 ladder's
+// ExtExp, ExtSin and ExtCos on millions of random arguments: the same bits (NaNs included) and
 // the same invalid and overflow flags. Only where long double is the x87
 // format.
 
@@ -16,29 +16,29 @@
 
 #if LDBL_MANT_DIG == 64
 #include "elementary/elementary.hpp"
-#include "elementary/x87_bits.hpp"
+#include "extended/long_double.hpp"
 #endif
 
-namespace soft_test {
+namespace elementary_test::bits {
 namespace {
 
 #if LDBL_MANT_DIG == 64
 
-using softelem::Result;
+using extended::Outcome;
 
 // The x87 function's result bits and its invalid/overflow flags as x87
 // status-word bits.
-Result Ext(Fn fn, Bits x) {
-    const long double v = elementary::FromBits(x);
+Outcome Ext(Fn fn, Bits x) {
+    const long double v = extended::FromBits(x);
     std::feclearexcept(FE_ALL_EXCEPT);
     const long double r = fn == Fn::Exp ? ExtExp(v) : fn == Fn::Sin ? ExtSin(v) : ExtCos(v);
     const int raised = std::fetestexcept(FE_INVALID | FE_OVERFLOW);
-    return {elementary::BitsOf(r),
-            ((raised & FE_INVALID) ? softelem::FlagInvalid : 0u) | ((raised & FE_OVERFLOW) ? softelem::FlagOverflow : 0u)};
+    return {extended::BitsOf(r),
+            ((raised & FE_INVALID) ? extended::FlagInvalid : 0u) | ((raised & FE_OVERFLOW) ? extended::FlagOverflow : 0u)};
 }
 
-Result Soft(Fn fn, Bits x) {
-    return fn == Fn::Exp ? softelem::SoftExp(x) : fn == Fn::Sin ? softelem::SoftSin(x) : softelem::SoftCos(x);
+Outcome Soft(Fn fn, Bits x) {
+    return fn == Fn::Exp ? elementary::Int128Exp(x) : fn == Fn::Sin ? elementary::Int128Sin(x) : elementary::Int128Cos(x);
 }
 
 // Canonical encodings only (the integer bit set exactly for non-zero
@@ -56,7 +56,7 @@ Bits RandomEncoding(std::mt19937_64& rng, int minExp, int maxExp) {
     }
 }
 
-TEST(SoftMatchesX87, BitsAndFlagsOnRandomArguments) {
+TEST(Int128MatchesX87, BitsAndFlagsOnRandomArguments) {
     struct Range {
         Fn fn;
         int minExp, maxExp;
@@ -67,12 +67,12 @@ TEST(SoftMatchesX87, BitsAndFlagsOnRandomArguments) {
         long mismatches = 0, flagMismatches = 0;
         for (int i = 0; i < 1500000; ++i) {
             const Bits x = RandomEncoding(rng, r.minExp, r.maxExp);
-            const Result ours = Soft(r.fn, x);
-            const Result theirs = Ext(r.fn, x);
+            const Outcome ours = Soft(r.fn, x);
+            const Outcome theirs = Ext(r.fn, x);
             if (!Same(ours.value, theirs.value) && ++mismatches <= 10)
                 ADD_FAILURE() << Name(r.fn) << "(" << Text(x) << ") = " << Text(ours.value) << ", x87 "
                               << Text(theirs.value);
-            const unsigned compared = ours.flags & (softelem::FlagInvalid | softelem::FlagOverflow);
+            const unsigned compared = ours.flags & (extended::FlagInvalid | extended::FlagOverflow);
             if (compared != theirs.flags && ++flagMismatches <= 10)
                 ADD_FAILURE() << Name(r.fn) << "(" << Text(x) << ") flags " << ours.flags << ", x87 " << theirs.flags;
         }
@@ -83,9 +83,9 @@ TEST(SoftMatchesX87, BitsAndFlagsOnRandomArguments) {
 
 #else
 
-TEST(SoftMatchesX87, BitsAndFlagsOnRandomArguments) { GTEST_SKIP() << "long double is not the x87 format here"; }
+TEST(Int128MatchesX87, BitsAndFlagsOnRandomArguments) { GTEST_SKIP() << "long double is not the x87 format here"; }
 
 #endif
 
 }  // namespace
-}  // namespace soft_test
+}  // namespace elementary_test::bits

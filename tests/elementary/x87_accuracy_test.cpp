@@ -18,7 +18,7 @@
 
 #include "app/fpu_environment.hpp"
 #include "elementary/elementary.hpp"
-#include "elementary/x87_bits.hpp"
+#include "extended/long_double.hpp"
 #include "elementary/x87_tables.hpp"
 #include "tests/elementary/check.hpp"
 #include "tests/elementary/mpfr_bits_oracle.hpp"
@@ -50,7 +50,7 @@ TEST(ExpMatchesMpfr, RandomArgumentsOverTheWholeRange) {
     std::mt19937_64 rng(20240601);
     Checker check(Fn::Exp);
     for (int i = 0; i < 700000; ++i) check.Check(RandomByExponent(rng, -72, 13));
-    for (int i = 0; i < 300000; ++i) check.Check(RandomIn(rng, elementary::kExp.zeroBound, elementary::kExp.overflowBound));
+    for (int i = 0; i < 300000; ++i) check.Check(RandomIn(rng, elementary::kX87Exp.zeroBound, elementary::kX87Exp.overflowBound));
     // The program's own range.
     for (int i = 0; i < 200000; ++i) check.Check(RandomIn(rng, 1.5L, 6.2L));
     EXPECT_EQ(check.mismatches(), 0);
@@ -133,7 +133,7 @@ TEST(ElementarySpecialValues, ResultsAndFlags) {
 TEST(ExpMatchesMpfr, NextToItsThresholds) {
     Checker check(Fn::Exp);
     const long double bounds[] = {
-        elementary::kExp.overflowBound, elementary::kExp.zeroBound, -11354.0L, -11355.137111441150L,
+        elementary::kX87Exp.overflowBound, elementary::kX87Exp.zeroBound, -11354.0L, -11355.137111441150L,
         0x1p-65L, -0x1p-65L, 0x1p-64L, -0x1p-64L,
     };
     for (long double bound : bounds) {
@@ -146,15 +146,15 @@ TEST(ExpMatchesMpfr, NextToItsThresholds) {
         }
     }
     std::mt19937_64 rng(7);
-    for (int i = 0; i < 100000; ++i) check.Check(RandomIn(rng, elementary::kExp.zeroBound, -11354.0L));
+    for (int i = 0; i < 100000; ++i) check.Check(RandomIn(rng, elementary::kX87Exp.zeroBound, -11354.0L));
     EXPECT_EQ(check.mismatches(), 0);
     EXPECT_EQ(check.flagged(), 0);
     // The thresholds themselves: the largest finite result and the smallest
     // subnormal, and just beyond them infinity and zero.
-    EXPECT_TRUE(std::isfinite(ExtExp(elementary::kExp.overflowBound)));
-    EXPECT_TRUE(std::isinf(ExtExp(NextUp(elementary::kExp.overflowBound))));
-    EXPECT_TRUE(SameBits(ExtExp(elementary::kExp.zeroBound), 0.0L));
-    EXPECT_TRUE(SameBits(ExtExp(NextUp(elementary::kExp.zeroBound)), kMinSub));
+    EXPECT_TRUE(std::isfinite(ExtExp(elementary::kX87Exp.overflowBound)));
+    EXPECT_TRUE(std::isinf(ExtExp(NextUp(elementary::kX87Exp.overflowBound))));
+    EXPECT_TRUE(SameBits(ExtExp(elementary::kX87Exp.zeroBound), 0.0L));
+    EXPECT_TRUE(SameBits(ExtExp(NextUp(elementary::kX87Exp.zeroBound)), kMinSub));
 }
 
 // Tiny arguments: sin x = x and cos x = 1 below 2^-32, and the neighbourhood
@@ -214,9 +214,9 @@ TEST(SinCosMatchMpfr, NextToMultiplesOfPiOver4) {
 TEST(SinCosMatchMpfr, ClosestToMultiplesOfPiOver2) {
     Checker sine(Fn::Sin), cosine(Fn::Cos);
     double smallest = 0;  // log2 of the smallest |x - k pi/2| met
-    const std::vector<softelem::Bits> args = soft_test::ClosestToMultiplesOfPiOver2(&smallest);
-    for (const softelem::Bits b : args) {
-        const long double x = elementary::FromBits(b);
+    const std::vector<extended::Bits> args = bits::ClosestToMultiplesOfPiOver2(&smallest);
+    for (const extended::Bits b : args) {
+        const long double x = extended::FromBits(b);
         for (long double v : {x, NextUp(x), NextDown(x), -x}) {
             sine.Check(v);
             cosine.Check(v);
@@ -251,7 +251,7 @@ TEST(ElementaryUnderTraps, OrdinaryArgumentsRaiseNoTrap) {
             std::mt19937_64 rng(10);
             long mismatches = 0;
             for (int i = 0; i < 20000; ++i) {
-                const long double e = RandomIn(rng, elementary::kExp.zeroBound, elementary::kExp.overflowBound);
+                const long double e = RandomIn(rng, elementary::kX87Exp.zeroBound, elementary::kX87Exp.overflowBound);
                 const long double t = RandomByExponent(rng, -40, 62);
                 mismatches += !SameBits(ExtExp(e), MpfrRounded(Fn::Exp, e));
                 mismatches += !SameBits(ExtSin(t), MpfrRounded(Fn::Sin, t));

@@ -2,7 +2,7 @@
 // entries the model calls with t): bit for bit the results of ExtSin and
 // ExtCos on the same value and MPFR's, with the same exception flags, on every
 // branch of the entry: the double-double first path (each variant, fused and
-// split products), its hand-over to the pair path, and the arguments outside
+// split products), its hand-over to the path in pairs, and the arguments outside
 // its range.
 
 #include <gtest/gtest.h>
@@ -17,9 +17,10 @@
 #include <vector>
 
 #include "elementary/elementary.hpp"
-#include "elementary/first_fma.hpp"
 #include "elementary/first.hpp"
+#include "elementary/first_fma.hpp"
 #include "elementary/x87_internals.hpp"
+#include "elementary/x87_round.hpp"
 #include "tests/elementary/check.hpp"
 
 namespace elementary_test {
@@ -114,7 +115,7 @@ TEST_P(SinCosOfDouble, EveryBranchMatchesTheExtendedEntriesAndMpfr) {
     const Family families[] = {
         {-32, 7, 60000},     // the short path
         {-1, 1, 20000},      // the run's magnitudes
-        {8, 62, 5000},       // the pair path's reductions
+        {8, 62, 5000},       // the reductions of the path in pairs
         {63, 1023, 1000},    // 0 for |x| >= 2^63
         {-1022, -33, 2000},  // sin x = x, cos x = 1
     };
@@ -138,8 +139,8 @@ TEST_P(SinCosOfDouble, EveryBranchMatchesTheExtendedEntriesAndMpfr) {
 }
 
 // Doubles whose short evaluation cannot decide the rounding (those where it
-// hands over before evaluating come up in the test above): the entry passes them on to the pair path, and the
-// result is still MPFR's. Searched for in the run's range and around it.
+// hands over before evaluating come up in the test above): the entry passes
+// them on to the path in pairs, and the result is still MPFR's. Searched for in the run's range and around it.
 TEST_P(SinCosOfDouble, HandOverWhereTheShortPathCannotDecide) {
     std::mt19937_64 rng(42);
     DoubleChecker check;
@@ -149,8 +150,8 @@ TEST_P(SinCosOfDouble, HandOverWhereTheShortPathCannotDecide) {
                                  : RandomDouble(rng, -8, 7);
         for (int c = 0; c < 2; ++c) {
             if (found[c] >= 25) continue;
-            const elementary::FastApprox f = elementary::TrigShortApprox(x, c == 1);
-            if (f.ok && !elementary::RoundsSurely(f.value, 2.0L * elementary::kTrigShortError)) {
+            const elementary::X87Evaluation f = elementary::ShortSinCosEvaluation(x, c == 1);
+            if (f.ok && !elementary::RoundsSurely(f.value, 2.0L * elementary::kShortSinCosError)) {
                 ++found[c];
                 check.Check(x);
             }
@@ -162,13 +163,13 @@ TEST_P(SinCosOfDouble, HandOverWhereTheShortPathCannotDecide) {
 }
 
 // Doubles where the first path's rounding test cannot decide (about one in
-// 2^12 where the result is not small): the entry hands them to the pair path and the result is still
-// MPFR's. Searched for in the run's range and around it with the variant
+// 2^12 where the result is not small): the entry hands them to the path in
+// pairs and the result is still MPFR's. Searched for in the run's range and around it with the variant
 // under test.
 TEST_P(SinCosOfDouble, HandOverWhereTheFirstPathCannotDecide) {
     std::mt19937_64 rng(43);
     DoubleChecker check;
-    auto first = GetParam() ? elementary::SinCosFirstFused : elementary::SinCosFirstSplit;
+    auto first = GetParam() ? elementary::FirstSinCosFused : elementary::FirstSinCosSplit;
     constexpr int kWanted = 2;
     int found[2] = {};
     for (long i = 0; i < 400000000 && (found[0] < kWanted || found[1] < kWanted); ++i) {
@@ -176,7 +177,7 @@ TEST_P(SinCosOfDouble, HandOverWhereTheFirstPathCannotDecide) {
                                  : RandomDouble(rng, -8, 7);
         for (int c = 0; c < 2; ++c) {
             if (found[c] >= kWanted) continue;
-            const elementary::FirstApprox f = elementary::Interval(first(x, c == 1));
+            const elementary::FirstEvaluation f = first(x, c == 1);
             long double rounded;
             if (!std::isnan(f.hi) && !elementary::FirstRoundsSurely(f, &rounded)) {
                 ++found[c];

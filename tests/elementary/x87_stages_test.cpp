@@ -1,5 +1,5 @@
-// Each stage of exp, sin and cos on its own, against MPFR: the short and the
-// pair paths stay within the error bounds that their rounding tests assume,
+// Each stage of the x87 ladder on its own, against MPFR: the short path and
+// the path in pairs stay within the error bounds that their rounding tests assume,
 // each hands over where its test cannot decide, the accurate path alone is
 // correctly rounded (and certain of it), and the integer reduction of large
 // arguments is accurate.
@@ -11,7 +11,9 @@
 #include <random>
 
 #include "elementary/x87_internals.hpp"
+#include "elementary/x87_round.hpp"
 #include "elementary/x87_tables.hpp"
+#include "extended/long_double.hpp"
 #include "tests/elementary/check.hpp"
 
 namespace elementary_test {
@@ -19,19 +21,19 @@ namespace {
 
 double Log2(long double v) { return static_cast<double>(std::log2(v)); }
 
-TEST(ExpShortPath, ErrorWithinTheRoundingTestsBound) {
+TEST(ShortExp, ErrorWithinTheRoundingTestsBound) {
     std::mt19937_64 rng(31);
-    const double bound = Log2(elementary::kExpShortError);
+    const double bound = Log2(elementary::kShortExpError);
     double worst = -1000;
     for (int i = 0; i < 300000; ++i) {
         long double x;
         switch (i % 3) {
-            case 0: x = RandomIn(rng, -11354.0L, elementary::kExp.overflowBound); break;
+            case 0: x = RandomIn(rng, -11354.0L, elementary::kX87Exp.overflowBound); break;
             case 1: x = RandomByExponent(rng, -64, 13); break;
             default: x = RandomIn(rng, 1.5L, 12.3L); break;  // the run's exponents and their doubles
         }
-        if (x < -11354.0L || x > elementary::kExp.overflowBound) continue;
-        const elementary::FastApprox f = elementary::ExpShortApprox(x);
+        if (x < -11354.0L || x > elementary::kX87Exp.overflowBound) continue;
+        const elementary::X87Evaluation f = elementary::ShortExpEvaluation(x);
         const double err = Log2RelativeError(Fn::Exp, x, f.value.hi, f.value.lo, f.scale);
         worst = std::max(worst, err);
         ASSERT_LE(err, bound) << "exp(" << Hex(x) << ")";
@@ -44,9 +46,9 @@ TEST(ExpShortPath, ErrorWithinTheRoundingTestsBound) {
 // sin(a + r) with a = pi/1024 and r near -pi/2048 (smallest result for the
 // table value), x next to multiples of pi/2 with r just above the hand-over
 // bound 2^-16.
-TEST(TrigShortPath, ErrorWithinTheRoundingTestsBound) {
+TEST(ShortSinCos, ErrorWithinTheRoundingTestsBound) {
     std::mt19937_64 rng(32);
-    const double bound = Log2(elementary::kTrigShortError);
+    const double bound = Log2(elementary::kShortSinCosError);
     const long double piOver2048 = 0x1.921fb54442d18469p-10L;
     double worst = -1000;
     long handedOver = 0;
@@ -63,7 +65,7 @@ TEST(TrigShortPath, ErrorWithinTheRoundingTestsBound) {
         }
         if (std::fabs(x) < 0x1p-32L || std::fabs(x) >= 256.0L) continue;
         for (bool cosine : {false, true}) {
-            const elementary::FastApprox f = elementary::TrigShortApprox(x, cosine);
+            const elementary::X87Evaluation f = elementary::ShortSinCosEvaluation(x, cosine);
             if (!f.ok) {
                 ++handedOver;
                 continue;
@@ -77,15 +79,15 @@ TEST(TrigShortPath, ErrorWithinTheRoundingTestsBound) {
     RecordProperty("worst_log2_error", std::to_string(worst));
 }
 
-TEST(ExpPairPath, ErrorWithinTheRoundingTestsBound) {
+TEST(PairExp, ErrorWithinTheRoundingTestsBound) {
     std::mt19937_64 rng(21);
-    const double bound = Log2(elementary::kExpPairError);
+    const double bound = Log2(elementary::kPairExpError);
     double worst = -1000;
     for (int i = 0; i < 200000; ++i) {
-        long double x = (i % 2) ? RandomIn(rng, -11354.0L, elementary::kExp.overflowBound)
+        long double x = (i % 2) ? RandomIn(rng, -11354.0L, elementary::kX87Exp.overflowBound)
                                 : RandomByExponent(rng, -64, 13);
-        if (x < -11354.0L || x > elementary::kExp.overflowBound) continue;
-        const elementary::FastApprox f = elementary::ExpPairApprox(x);
+        if (x < -11354.0L || x > elementary::kX87Exp.overflowBound) continue;
+        const elementary::X87Evaluation f = elementary::PairExpEvaluation(x);
         const double err = Log2RelativeError(Fn::Exp, x, f.value.hi, f.value.lo, f.scale);
         worst = std::max(worst, err);
         ASSERT_LE(err, bound) << "exp(" << Hex(x) << ")";
@@ -95,9 +97,9 @@ TEST(ExpPairPath, ErrorWithinTheRoundingTestsBound) {
 
 // Arguments on every branch: the polynomial (|r| < 7.5/256) and the table,
 // no reduction, Cody-Waite (< 2^16) and the integer reduction (>= 2^16).
-TEST(TrigPairPath, ErrorWithinTheRoundingTestsBound) {
+TEST(PairSinCos, ErrorWithinTheRoundingTestsBound) {
     std::mt19937_64 rng(22);
-    const double bound = Log2(elementary::kTrigPairError);
+    const double bound = Log2(elementary::kPairSinCosError);
     double worst = -1000;
     for (int i = 0; i < 300000; ++i) {
         long double x;
@@ -109,7 +111,7 @@ TEST(TrigPairPath, ErrorWithinTheRoundingTestsBound) {
         }
         if (std::fabs(x) < 0x1p-32L) continue;
         for (bool cosine : {false, true}) {
-            const elementary::FastApprox f = elementary::TrigPairApprox(x, cosine);
+            const elementary::X87Evaluation f = elementary::PairSinCosEvaluation(x, cosine);
             if (!f.ok) continue;
             const double err = Log2RelativeError(cosine ? Fn::Cos : Fn::Sin, x, f.value.hi, f.value.lo, 0);
             worst = std::max(worst, err);
@@ -121,7 +123,7 @@ TEST(TrigPairPath, ErrorWithinTheRoundingTestsBound) {
 
 // Arguments whose short evaluation lies too close to a midpoint for its
 // rounding test (about one in 2^5.5 for exp, one in 2^13 for sin and cos), in
-// the run's ranges and beyond: the public functions hand them to the pair path
+// the run's ranges and beyond: the public functions hand them to the path in pairs
 // and must give MPFR's results.
 TEST(PairPath, TakesOverWhereTheShortRoundingTestCannotDecide) {
     std::mt19937_64 rng(27);
@@ -129,8 +131,8 @@ TEST(PairPath, TakesOverWhereTheShortRoundingTestCannotDecide) {
     for (long i = 0; i < 4000000 && (found[0] < 20 || found[1] < 20 || found[2] < 20); ++i) {
         const long double x = (i % 2) ? RandomIn(rng, 1.5L, 12.3L) : RandomIn(rng, -700.0L, 700.0L);
         if (found[0] < 20) {
-            const elementary::FastApprox f = elementary::ExpShortApprox(x);
-            if (!elementary::RoundsSurely(f.value, 2.0L * elementary::kExpShortError)) {
+            const elementary::X87Evaluation f = elementary::ShortExpEvaluation(x);
+            if (!elementary::RoundsSurely(f.value, 2.0L * elementary::kShortExpError)) {
                 ++found[0];
                 // The short path serves ExtExpGeneral (ExtExp takes the
                 // first path below 2^9).
@@ -140,8 +142,8 @@ TEST(PairPath, TakesOverWhereTheShortRoundingTestCannotDecide) {
         const long double t = (i % 2) ? RandomIn(rng, 1.5707L, 3.1416L) : x * 0x1p-2L;
         for (int c = 0; c < 2; ++c) {
             if (found[1 + c] >= 20) continue;
-            const elementary::FastApprox f = elementary::TrigShortApprox(t, c == 1);
-            if (f.ok && !elementary::RoundsSurely(f.value, 2.0L * elementary::kTrigShortError)) {
+            const elementary::X87Evaluation f = elementary::ShortSinCosEvaluation(t, c == 1);
+            if (f.ok && !elementary::RoundsSurely(f.value, 2.0L * elementary::kShortSinCosError)) {
                 ++found[1 + c];
                 const Fn fn = c ? Fn::Cos : Fn::Sin;
                 EXPECT_TRUE(SameBits(Ours(fn, t), MpfrRounded(fn, t))) << Name(fn) << "(" << Hex(t) << ")";
@@ -153,7 +155,7 @@ TEST(PairPath, TakesOverWhereTheShortRoundingTestCannotDecide) {
     EXPECT_EQ(found[2], 20);
 }
 
-// Arguments whose pair evaluation lies too close to a midpoint for the
+// Arguments whose evaluation in pairs lies too close to a midpoint for the
 // rounding test (about one in 2^21 for exp, 2^18 for sin and cos): searched
 // for, then the public functions, which hand them to the accurate path, must
 // give MPFR's results.
@@ -163,8 +165,8 @@ TEST(AccuratePath, TakesOverWhereTheRoundingTestCannotDecide) {
     for (long i = 0; i < 24000000 && (found[0] < 6 || found[1] < 6 || found[2] < 6); ++i) {
         const long double x = (i % 2) ? RandomIn(rng, 1.5L, 6.2L) : RandomIn(rng, -700.0L, 700.0L);
         if (found[0] < 6) {
-            const elementary::FastApprox f = elementary::ExpPairApprox(x);
-            if (!elementary::RoundsSurely(f.value, 2.0L * elementary::kExpPairError)) {
+            const elementary::X87Evaluation f = elementary::PairExpEvaluation(x);
+            if (!elementary::RoundsSurely(f.value, 2.0L * elementary::kPairExpError)) {
                 ++found[0];
                 // Both entries: the first and the short path each hand such
                 // an argument over too.
@@ -177,8 +179,8 @@ TEST(AccuratePath, TakesOverWhereTheRoundingTestCannotDecide) {
             for (int c = 0; c < 2; ++c) {
                 if (found[1 + c] >= 6) continue;
                 const long double t = x * 0x1p-6L;
-                const elementary::FastApprox f = elementary::TrigPairApprox(t, c == 1);
-                if (f.ok && !elementary::RoundsSurely(f.value, 2.0L * elementary::kTrigPairError)) {
+                const elementary::X87Evaluation f = elementary::PairSinCosEvaluation(t, c == 1);
+                if (f.ok && !elementary::RoundsSurely(f.value, 2.0L * elementary::kPairSinCosError)) {
                     ++found[1 + c];
                     const Fn fn = c ? Fn::Cos : Fn::Sin;
                     EXPECT_TRUE(SameBits(Ours(fn, t), MpfrRounded(fn, t))) << Name(fn) << "(" << Hex(t) << ")";
@@ -195,14 +197,14 @@ TEST(AccuratePath, ExpAloneIsCorrectlyRounded) {
     std::mt19937_64 rng(23);
     long mismatches = 0, undecided = 0;
     for (int i = 0; i < 20000; ++i) {
-        long double x = (i % 2) ? RandomIn(rng, elementary::kExp.zeroBound, elementary::kExp.overflowBound)
+        long double x = (i % 2) ? RandomIn(rng, elementary::kX87Exp.zeroBound, elementary::kX87Exp.overflowBound)
                                 : RandomByExponent(rng, -66, 13);
-        if (x <= elementary::kExp.zeroBound || x > elementary::kExp.overflowBound) continue;
-        if (i % 5 == 0) x = RandomIn(rng, elementary::kExp.zeroBound, -11354.0L);  // subnormal results
+        if (x <= elementary::kX87Exp.zeroBound || x > elementary::kX87Exp.overflowBound) continue;
+        if (i % 5 == 0) x = RandomIn(rng, elementary::kX87Exp.zeroBound, -11354.0L);  // subnormal results
         const elementary::AccurateResult r = elementary::AccurateExp(x);
         undecided += !r.decided;
-        if (!SameBits(r.value, MpfrRounded(Fn::Exp, x)) && ++mismatches <= 10)
-            ADD_FAILURE() << "accurate exp(" << Hex(x) << ") = " << Hex(r.value);
+        if (!SameBits(extended::FromBits(r.value), MpfrRounded(Fn::Exp, x)) && ++mismatches <= 10)
+            ADD_FAILURE() << "accurate exp(" << Hex(x) << ") = " << Hex(extended::FromBits(r.value));
     }
     EXPECT_EQ(undecided, 0);
 }
@@ -215,8 +217,9 @@ TEST(AccuratePath, SinCosAloneAreCorrectlyRounded) {
         for (bool cosine : {false, true}) {
             const elementary::AccurateResult r = elementary::AccurateSinCos(x, cosine);
             undecided += !r.decided;
-            if (!SameBits(r.value, MpfrRounded(cosine ? Fn::Cos : Fn::Sin, x)) && ++mismatches <= 10)
-                ADD_FAILURE() << "accurate " << (cosine ? "cos(" : "sin(") << Hex(x) << ") = " << Hex(r.value);
+            if (!SameBits(extended::FromBits(r.value), MpfrRounded(cosine ? Fn::Cos : Fn::Sin, x)) && ++mismatches <= 10)
+                ADD_FAILURE() << "accurate " << (cosine ? "cos(" : "sin(") << Hex(x) << ") = "
+                              << Hex(extended::FromBits(r.value));
         }
     }
     EXPECT_EQ(undecided, 0);

@@ -1,12 +1,13 @@
-// Built in the software extended type's builds (x86-64 and arm64): ExtExp,
-// ExtSinOfDouble and ExtCosOfDouble, which try the double-double first paths
-// rounded on the bits, against the integer evaluations alone (soft_exp.cpp,
-// soft_trig.cpp), which the x87 build's tests hold to MPFR and to the x87.
+// Built in the software extended type's builds (x86-64 and arm64): the
+// software type's ladder, whose ExtExp, ExtSinOfDouble and ExtCosOfDouble try
+// the double-double first path rounded on the bits, against its 128-bit
+// integer path alone (Int128Exp, Int128Sin, Int128Cos), which the x87 build's
+// tests hold to MPFR and to the x87 ladder.
 // Arguments: the run's exponents and their doubles, the whole first-path
 // range by exponent and sign, x next to the ends of the ranges, and the
 // run's time levels with doubles around them. Prints the counts and how many
-// calls the first paths decided; exits 0 if every result has the integer
-// evaluation's bits and the first paths decided nearly every call.
+// calls the first path decided; exits 0 if every result has the 128-bit
+// path's bits and the first path decided nearly every call.
 
 #include <cmath>
 #include <cstdint>
@@ -14,10 +15,10 @@
 #include <random>
 
 #include "elementary/elementary.hpp"
-#include "elementary/first_fma.hpp"
 #include "elementary/first.hpp"
-#include "elementary/soft_round.hpp"
+#include "elementary/first_fma.hpp"
 #include "elementary/soft_int128.hpp"
+#include "elementary/soft_round.hpp"
 
 namespace {
 
@@ -31,34 +32,33 @@ Ext RandomExt(int e, bool negative) {
     return Ext::FromBits(m, static_cast<uint16_t>((e + 16383) | (negative ? 0x8000 : 0)));
 }
 
-bool SameBits(Ext a, softelem::Bits b) { return a.significand == b.significand && a.signExponent == b.signExponent; }
+bool SameBits(Ext a, extended::Bits b) { return a.significand == b.significand && a.signExponent == b.signExponent; }
 
 long mismatches = 0, calls = 0, firstDecided = 0;
 
 void CheckExp(Ext x) {
     ++calls;
-    const softelem::Result expected = softelem::SoftExp({x.significand, x.signExponent});
+    const extended::Outcome expected = elementary::Int128Exp({x.significand, x.signExponent});
     if (!SameBits(ExtExp(x), expected.value)) {
         ++mismatches;
         std::printf("exp mismatch: %016llx %04x\n", static_cast<unsigned long long>(x.significand), x.signExponent);
     }
 }
 
-void CheckTrig(double t) {
+void CheckSinCos(double t) {
     for (bool cosine : {false, true}) {
         ++calls;
         const Ext e{t};
-        const softelem::Result expected =
-            cosine ? softelem::SoftCos({e.significand, e.signExponent}) : softelem::SoftSin({e.significand, e.signExponent});
+        const extended::Outcome expected =
+            cosine ? elementary::Int128Cos({e.significand, e.signExponent}) : elementary::Int128Sin({e.significand, e.signExponent});
         const Ext ours = cosine ? ExtCosOfDouble(t) : ExtSinOfDouble(t);
         if (!SameBits(ours, expected.value)) {
             ++mismatches;
             std::printf("%s mismatch: %a\n", cosine ? "cos" : "sin", t);
         }
-        uint64_t s;
-        uint16_t se;
+        extended::Bits rounded;
         if (std::fabs(t) >= 0x1p-32 && std::fabs(t) < 256.0 &&
-            elementary::FirstRoundsToBits(elementary::SinCosFirstSplit(t, cosine), &s, &se))
+            elementary::FirstRoundsToBits(elementary::FirstSinCosSplit(t, cosine), &rounded))
             ++firstDecided;
     }
 }
@@ -83,20 +83,19 @@ int main() {
             const double sign = (x.signExponent & 0x8000) ? -1.0 : 1.0;
             const double xh = sign * std::ldexp(static_cast<double>(x.significand >> 11), e - 52);
             const double xl = sign * std::ldexp(static_cast<double>(x.significand & 0x7ff), e - 63);
-            uint64_t s;
-            uint16_t se;
-            if (elementary::FirstRoundsToBits(elementary::ExpFirstSplit(xh, xl), &s, &se)) ++expFirst;
+            extended::Bits rounded;
+            if (elementary::FirstRoundsToBits(elementary::FirstExpSplit(xh, xl), &rounded)) ++expFirst;
         }
     }
     long trigCalls = calls;
     for (int level = 400; level <= 800; ++level) {
         const double t = level * (3.14159265359 / 800.0);
-        CheckTrig(t);
-        CheckTrig(std::nextafter(t, 0.0));
+        CheckSinCos(t);
+        CheckSinCos(std::nextafter(t, 0.0));
     }
-    for (int i = 0; i < 100000; ++i) CheckTrig((i % 2) ? Uniform(-255.0, 255.0) : Uniform(1.5707, 3.1416));
+    for (int i = 0; i < 100000; ++i) CheckSinCos((i % 2) ? Uniform(-255.0, 255.0) : Uniform(1.5707, 3.1416));
     trigCalls = calls - trigCalls;
-    std::printf("calls %ld, mismatches %ld; first paths decided: exp %ld of %ld, sin and cos %ld of %ld (fused %s)\n",
+    std::printf("calls %ld, mismatches %ld; first path decided: exp %ld of %ld, sin and cos %ld of %ld (fused %s)\n",
                 calls, mismatches, expFirst, expCalls, firstDecided, trigCalls,
                 elementary::gFirstPathUsesFma ? "yes" : "no");
     const bool mostlyFirst = expFirst > expCalls / 2 && firstDecided > trigCalls * 99 / 100;

@@ -10,6 +10,7 @@
 #include "app/fpu_environment.hpp"
 #include "elementary/elementary.hpp"
 #include "elementary/x87_internals.hpp"
+#include "elementary/x87_round.hpp"
 #include "solver/model.hpp"
 #include "solver/solve_problem.hpp"
 #include "tests/elementary/check.hpp"
@@ -44,7 +45,7 @@ struct Recorded {
     long calls[3] = {};
     long mismatches = 0;
     long pairPath[3] = {};      // calls whose short path could not decide
-    long accuratePath[3] = {};  // ... nor the pair path
+    long accuratePath[3] = {};  // ... nor the path in pairs
 };
 Recorded* recorded = nullptr;
 
@@ -54,13 +55,13 @@ long double Record(Fn fn, long double x) {
     ++recorded->calls[i];
     const bool trig = fn != Fn::Exp;
     const bool cosine = fn == Fn::Cos;
-    const elementary::FastApprox s = trig ? elementary::TrigShortApprox(x, cosine) : elementary::ExpShortApprox(x);
-    if (!s.ok || !elementary::RoundsSurely(s.value, 2.0L * (trig ? elementary::kTrigShortError
-                                                                   : elementary::kExpShortError))) {
+    const elementary::X87Evaluation s = trig ? elementary::ShortSinCosEvaluation(x, cosine) : elementary::ShortExpEvaluation(x);
+    if (!s.ok || !elementary::RoundsSurely(s.value, 2.0L * (trig ? elementary::kShortSinCosError
+                                                                   : elementary::kShortExpError))) {
         ++recorded->pairPath[i];
-        const elementary::FastApprox p = trig ? elementary::TrigPairApprox(x, cosine) : elementary::ExpPairApprox(x);
-        if (!p.ok || !elementary::RoundsSurely(p.value, 2.0L * (trig ? elementary::kTrigPairError
-                                                                      : elementary::kExpPairError)))
+        const elementary::X87Evaluation p = trig ? elementary::PairSinCosEvaluation(x, cosine) : elementary::PairExpEvaluation(x);
+        if (!p.ok || !elementary::RoundsSurely(p.value, 2.0L * (trig ? elementary::kPairSinCosError
+                                                                      : elementary::kPairExpError)))
             ++recorded->accuratePath[i];
     }
     if (recorded->seen[i].insert(x).second && !SameBits(ours, MpfrRounded(fn, x))) {

@@ -1,10 +1,15 @@
-// First path of sin and cos of a double argument in double-double (SSE2)
-// arithmetic. Unlike the x87 short path (one long chain of dependent
-// extended operations), its products and sums mostly run side by side.
+#pragma once
+
+// The first path of sin and cos of a double argument in double-double (SSE2)
+// arithmetic, a template over the product variant (first_double_double.hpp)
+// inlined into the entries that use it: first.cpp (both builds) and
+// x87_first.cpp (with the x87's rounding test). Unlike the x87 short path
+// (one long chain of dependent extended operations), its products and sums
+// mostly run side by side.
 //
 // x = k pi/1024 + r, |r| <= pi/2048 (Cody-Waite, three pieces of pi/1024),
 // k = 512 q + j, and sin x, cos x = +-sin(a + r) or +-cos(a + r) with
-// a = j pi/1024 from a table of double pairs over the first quadrant;
+// a = j pi/1024 from a table of double-doubles over the first quadrant;
 // f(a + r) = M cos r + X sin r with M, X = sin a, cos a or cos a, -sin a.
 // The evaluation carries just enough for its rounding test to decide nearly
 // every call (about one in 2^12 is handed over): the terms of r^3 and beyond
@@ -13,21 +18,20 @@
 #include <cmath>
 #include <cstdint>
 
-#include "elementary/first_fma.hpp"
 #include "elementary/first.hpp"
-#include "elementary/x87_tables.hpp"
+#include "elementary/first_double_double.hpp"
+#include "elementary/first_tables.hpp"
 
 namespace elementary {
-namespace {
-
-// The reduction's constants (elementary_first.hpp).
-constexpr double kInvPiOver1024 = kTrigFirstReduction.inversePiOver1024;
-constexpr double kP1 = kTrigFirstReduction.p1;
-constexpr double kP2 = kTrigFirstReduction.p2;
-constexpr double kP3 = kTrigFirstReduction.p3;
 
 template <class P>
-[[gnu::always_inline]] inline FirstEvaluation SinCosFirst(double x, bool cosine) {
+[[gnu::always_inline]] inline FirstEvaluation FirstSinCos(double x, bool cosine) {
+    // The reduction's constants (first.hpp).
+    constexpr double kInvPiOver1024 = kFirstSinCosReduction.inversePiOver1024;
+    constexpr double kP1 = kFirstSinCosReduction.p1;
+    constexpr double kP2 = kFirstSinCosReduction.p2;
+    constexpr double kP3 = kFirstSinCosReduction.p3;
+
     // k = nearest integer to RN(x C), C = 1024/pi to 53 bits: k misses the
     // nearest integer to x*1024/pi by less than 2^-36.5 (|x| < 2^8), so
     // |r| < (1/2 + 2^-36.5) pi/1024 < 2^-9.34, and |k| < 2^17.
@@ -40,20 +44,20 @@ template <class P>
     // into rl are rounded: below 2^-122 + 2^-115.3, with the truncation of
     // pi/1024 (k d < 2^-122) |r - (rh + rl)| < 2^-115, |rl| < 2^-62.3.
     const double a1 = P::MulSub(x, kd, kP1);
-    const DoublePair s = TwoSumD(a1, -(kd * kP2));
+    const DoubleDouble s = TwoSumD(a1, -(kd * kP2));
     double rh = s.hi;
     double rl = s.lo - kd * kP3;
 
     // f(a + r) = M cos r + X sin r, a = j pi/1024, with M, X = sin a, cos a,
     // or cos a, -sin a (then r's sign changes instead: cos(a + r) = cos a
-    // cos r + sin a sin(-r)); the table's pairs err below 2^-106 relative.
+    // cos r + sin a sin(-r)); the table's entries err below 2^-106 relative.
     const int j = static_cast<int>(k & 511);
     const int sel = static_cast<int>((k >> 9) & 3) + (cosine ? 1 : 0);
     const bool useCos = (sel & 1) != 0;
-    const double* t = kTrigPairTable[j].v;
+    const double* t = kFirstSinCosTable[j].v;
     const int mAt = useCos ? 2 : 0;
-    const DoublePair m = {t[mAt], t[mAt + 1]};
-    const DoublePair xv = {t[2 - mAt], t[3 - mAt]};
+    const DoubleDouble m = {t[mAt], t[mAt + 1]};
+    const DoubleDouble xv = {t[2 - mAt], t[3 - mAt]};
     if (useCos) {
         rh = -rh;
         rl = -rl;
@@ -67,7 +71,7 @@ template <class P>
     //
     // z = r^2: zh + zl = rh^2 exactly, 2 rh rl (below 2^-70.7) added to zl
     // (rounded below 2^-123), rl^2 dropped (below 2^-124); |zh| < 2^-18.68.
-    DoublePair z = P::TwoProd(rh, rh);
+    DoubleDouble z = P::TwoProd(rh, rh);
     z.lo = z.lo + (2.0 * rh) * rl;
     const double zh = z.hi;
     const double* g = kInvFactorialD;
@@ -75,7 +79,7 @@ template <class P>
     // X r = X.hi rh (exact) + X.hi rl (1 - rh^2/2) + X.lo rh: the r^2 rl
     // term of sin r's cube (below 2^-82) rides with rl here; roundings below
     // 2^-114, X.lo rl and the r^4 rl term below 2^-110.
-    const DoublePair xr = P::TwoProd(xv.hi, rh);
+    const DoubleDouble xr = P::TwoProd(xv.hi, rh);
     const double xrLow = xv.hi * (rl - (0.5 * zh) * rl) + xv.lo * rh;
 
     // M (cos r - 1) = M.hi (-zh/2) (exact) + M.lo (-zh/2) + M.hi (cq - zl/2),
@@ -85,7 +89,7 @@ template <class P>
     // two products and their sum rounded below 2^-94 |M|. Together below
     // 2^-89.2 |M|.
     const double halfZ = -0.5 * zh;
-    const DoublePair mz = P::TwoProd(m.hi, halfZ);
+    const DoubleDouble mz = P::TwoProd(m.hi, halfZ);
     const double cq = (zh * zh) * (g[4] - zh * g[6]);
     const double mzLow = m.lo * halfZ + m.hi * (cq - 0.5 * z.lo);
 
@@ -106,8 +110,8 @@ template <class P>
     // errors, the low terms above and xs: eight roundings of sums whose
     // magnitudes stay below |xs| + 2^-41.8 |M| + 2^-51 (|M| + |X r|), so
     // below 2^-50 |xs| + 2^-90.6 (|M| + |f|).
-    const DoublePair s1 = FastTwoSumD(m.hi, xr.hi);
-    const DoublePair s2 = FastTwoSumD(s1.hi, mz.hi);
+    const DoubleDouble s1 = FastTwoSumD(m.hi, xr.hi);
+    const DoubleDouble s2 = FastTwoSumD(s1.hi, mz.hi);
     const double lo = (((s1.lo + s2.lo) + (xr.lo + mz.lo)) + ((xrLow + mzLow) + m.lo)) + xs;
 
     // The bound: 2^-50.1 |xs| + 2^-50 |xs| from xs and the sums; from the M
@@ -123,17 +127,5 @@ template <class P>
     if ((sel & 2) != 0) return {-s2.hi, -lo, err};
     return {s2.hi, lo, err};
 }
-
-}  // namespace
-
-HOPSCOTCH_FMA_TARGET FirstEvaluation SinCosFirstFused(double x, bool cosine) { return SinCosFirst<FusedProduct>(x, cosine); }
-
-FirstEvaluation SinCosFirstSplit(double x, bool cosine) { return SinCosFirst<SplitProduct>(x, cosine); }
-
-#if !defined(HOPSCOTCH_SOFT_EXTENDED)
-HOPSCOTCH_FMA_TARGET long double SinCosRoundedFused(double x, bool cosine) { return RoundedOrNaN(SinCosFirst<FusedProduct>(x, cosine)); }
-
-long double SinCosRoundedSplit(double x, bool cosine) { return RoundedOrNaN(SinCosFirst<SplitProduct>(x, cosine)); }
-#endif
 
 }  // namespace elementary

@@ -1,30 +1,34 @@
-// First path of exp of an extended argument in double-double (SSE2)
-// arithmetic. The argument arrives as the exact pair xh + xl, xh = x rounded
-// to a double (2^-63 <= |x| < 2^9), xl = x - xh (the caller forms both on
-// the x87 with two 8-byte stores); the evaluation's products and sums mostly
-// run side by side, where the x87 short path is one long chain of 6-cycle
-// operations.
+#pragma once
+
+// The first path of exp of an extended argument in double-double (SSE2)
+// arithmetic, a template over the product variant (first_double_double.hpp)
+// inlined into the entries that use it: first.cpp (both builds) and
+// x87_first.cpp (with the x87's rounding test). The argument arrives as the
+// exact sum xh + xl, xh = x rounded (x87 ladder: two 8-byte stores on the
+// x87) or truncated (software type's ladder: the leading 53 bits of the
+// significand) to a double, 2^-63 <= |x| < 2^9, xl = x - xh; the
+// evaluation's products and sums mostly run side by side, where the x87
+// short path is one long chain of 6-cycle operations.
 //
 // x = k ln2/256 + r, |r| < 2^-9.4 (Cody-Waite, three pieces of ln2/256),
 // k = 256 m + j, exp(x) = 2^m T exp(r), T = 2^(j/256) from a table of
-// double pairs; 2^m (|m| <= 739) is applied to T at once, exactly.
+// double-doubles; 2^m (|m| <= 739) is applied to T at once, exactly.
 
 #include <cstdint>
 
-#include "elementary/first_fma.hpp"
 #include "elementary/first.hpp"
-#include "elementary/x87_tables.hpp"
+#include "elementary/first_double_double.hpp"
+#include "elementary/first_tables.hpp"
 
 namespace elementary {
-namespace {
-
-constexpr double kInvLn2Over256 = kExpFirstReduction.invLn2Over256;
-constexpr double kC1 = kExpFirstReduction.c1;
-constexpr double kC2 = kExpFirstReduction.c2;
-constexpr double kC3 = kExpFirstReduction.c3;
 
 template <class P>
-[[gnu::always_inline]] inline FirstEvaluation ExpFirst(double xh, double xl) {
+[[gnu::always_inline]] inline FirstEvaluation FirstExp(double xh, double xl) {
+    constexpr double kInvLn2Over256 = kFirstExpReduction.invLn2Over256;
+    constexpr double kC1 = kFirstExpReduction.c1;
+    constexpr double kC2 = kFirstExpReduction.c2;
+    constexpr double kC3 = kFirstExpReduction.c3;
+
     // k = nearest integer to RN(xh C), C = 256/ln2 to 53 bits: |xh| <= 2^9
     // and |xh C| < 2^17.53, so k misses the nearest integer to x 256/ln2 by less than
     // 2^-34 (the errors of C, of the product and of xh, each 2^-52 relative
@@ -41,13 +45,13 @@ template <class P>
     // k): |r - (rh + rl)| < 2^-112.
     const double a1 = P::MulSub(xh, kd, kC1);
     const double u = P::MulSub(xl, kd, kC2);
-    const DoublePair s = TwoSumD(a1, u);
+    const DoubleDouble s = TwoSumD(a1, u);
     const double rh = s.hi;
     const double rl = s.lo - kd * kC3;
 
-    // T 2^m = th + tl: the table's pair (below 2^-106 relative, |tl| <=
+    // T 2^m = th + tl: the table's entry (below 2^-106 relative, |tl| <=
     // 2^-53 th), each scaled exactly by 2^m.
-    const DoubleDoubleEntry& t = kExpPairTable[k & 255];
+    const DoubleDouble& t = kFirstExpTable[k & 255];
     const double p2m = PowerOfTwoD(static_cast<int>(k >> 8));
     const double th = t.hi * p2m;
     const double tl = t.lo * p2m;
@@ -61,7 +65,7 @@ template <class P>
     // 2^-81.1 th. small = rl + rh rl + zl/2 (below 2^-60.5): its roundings
     // and that of th small below 2^-112 th; rl (rh^2/2 + c) dropped (below
     // 2^-80.4).
-    const DoublePair z = P::TwoProd(rh, rh);
+    const DoubleDouble z = P::TwoProd(rh, rh);
     const double zh = z.hi;
     const double* g = kInvFactorialD;
     const double poly = (g[3] + rh * g[4]) + zh * ((g[5] + rh * g[6]) + zh * g[7]);
@@ -74,31 +78,19 @@ template <class P>
     // partial sum > 0.99 th > |th zh/2|); the low sum of terms below 2^-30.6
     // th rounded below 5 * 2^-83.6 th. Total, with the reduction's and the
     // table's errors, below 2^-79.2 relative to the result (> 0.998 th);
-    // kExpFirstError = 2^-78.
-    const DoublePair p1 = P::TwoProd(th, rh);
-    const DoublePair p2 = P::TwoProd(th, 0.5 * zh);
-    const DoublePair s1 = FastTwoSumD(th, p1.hi);
-    const DoublePair s2 = FastTwoSumD(s1.hi, p2.hi);
+    // kFirstExpError = 2^-78.
+    const DoubleDouble p1 = P::TwoProd(th, rh);
+    const DoubleDouble p2 = P::TwoProd(th, 0.5 * zh);
+    const DoubleDouble s1 = FastTwoSumD(th, p1.hi);
+    const DoubleDouble s2 = FastTwoSumD(s1.hi, p2.hi);
     // thc, the last term ready, is added last.
     const double lo = (((s1.lo + s2.lo) + (p1.lo + p2.lo)) + (th * small + (tl + tl * (rh + 0.5 * zh)))) + thc;
     // The rounding test's e from th (ready early): the error is below E =
-    // kExpFirstError |hi + lo| < kExpFirstError 1.002 th, so e = 2
-    // kExpFirstError (1 + 2^-8) th >= 2 E, and |lo| < 2^-29 |hi| <= 2^48 e
+    // kFirstExpError |hi + lo| < kFirstExpError 1.002 th, so e = 2
+    // kFirstExpError (1 + 2^-8) th >= 2 E, and |lo| < 2^-29 |hi| <= 2^48 e
     // (FirstEvaluation).
-    const double err = th * (2 * kExpFirstError * (1 + 0x1p-8));
+    const double err = th * (2 * kFirstExpError * (1 + 0x1p-8));
     return {s2.hi, lo, err};
 }
-
-}  // namespace
-
-HOPSCOTCH_FMA_TARGET FirstEvaluation ExpFirstFused(double xh, double xl) { return ExpFirst<FusedProduct>(xh, xl); }
-
-FirstEvaluation ExpFirstSplit(double xh, double xl) { return ExpFirst<SplitProduct>(xh, xl); }
-
-#if !defined(HOPSCOTCH_SOFT_EXTENDED)
-HOPSCOTCH_FMA_TARGET long double ExpRoundedFused(double xh, double xl) { return RoundedOrNaN(ExpFirst<FusedProduct>(xh, xl)); }
-
-long double ExpRoundedSplit(double xh, double xl) { return RoundedOrNaN(ExpFirst<SplitProduct>(xh, xl)); }
-#endif
 
 }  // namespace elementary
