@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "solver/extended.hpp"
+#include "extended/extended.hpp"
 
 // x87 control word: exception masks 0x32 (denormal, underflow, precision
 // masked), precision control 3 (64-bit significand), rounding to nearest,

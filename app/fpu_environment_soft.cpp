@@ -8,11 +8,11 @@
 
 #include "app/trap_handler.hpp"
 #include "platform/platform.hpp"
-#include "solver/soft_float_exceptions.hpp"
+#include "extended/soft_extended_flags.hpp"
 
 namespace {
 
-constexpr unsigned TrappingExceptions = softfp::FlagInvalid | softfp::FlagDivideByZero | softfp::FlagOverflow;
+constexpr unsigned TrappingExceptions = extended::FlagInvalid | extended::FlagDivideByZero | extended::FlagOverflow;
 
 // The exceptions that trap now: none until ResetFpu.
 unsigned trapping = 0;
@@ -23,8 +23,8 @@ unsigned trapping = 0;
 // where addr2line should point.
 void OnSoftTrap(unsigned flag, const void* place) {
     std::uint8_t code = 207;
-    if (flag == softfp::FlagDivideByZero) code = 200;
-    if (flag == softfp::FlagOverflow) code = 205;
+    if (flag == extended::FlagDivideByZero) code = 200;
+    if (flag == extended::FlagOverflow) code = 205;
     std::uint32_t offset = platform::ImageOffset(static_cast<const char*>(place) - 1);
     if (offset == 0) offset = 1;  // a zero place would suppress the report
     TrapHandler(code, offset);
@@ -33,8 +33,8 @@ void OnSoftTrap(unsigned flag, const void* place) {
 }  // namespace
 
 void ResetFpu() {
-    softfp::ClearExceptionFlags();
-    softfp::SetTrapHook(&OnSoftTrap, TrappingExceptions);
+    extended::ClearExceptionFlags();
+    extended::SetTrapHook(&OnSoftTrap, TrappingExceptions);
     trapping = TrappingExceptions;
 }
 

@@ -14,8 +14,8 @@
 
 #include "bench/libc_elementary.hpp"
 #include "solver/constants.hpp"
-#include "solver/elementary_cpu.hpp"
-#include "solver/elementary.hpp"
+#include "elementary/first_fma.hpp"
+#include "elementary/elementary.hpp"
 #include "solver/grid.hpp"
 #include "solver/model.hpp"
 

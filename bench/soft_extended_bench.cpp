@@ -13,9 +13,11 @@
 #include <random>
 #include <vector>
 
-#include "solver/soft_extended.hpp"
+#include "extended/soft_extended.hpp"
 
 namespace {
+
+using extended::SoftExtended;
 
 constexpr std::size_t kCount = 4096;
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "solver/extended.hpp"
+#include "extended/extended.hpp"
 
 inline constexpr int GridSize = 21;  // nodes per axis, 0 and 20 on the boundary
 

@@ -7,8 +7,8 @@
 // double. The elementary functions are a compile-time choice so that the same
 // formulas can be evaluated with another implementation of exp/sin/cos.
 
-#include "solver/elementary.hpp"
-#include "solver/extended.hpp"
+#include "elementary/elementary.hpp"
+#include "extended/extended.hpp"
 
 struct ExtElementary {
     static Ext Exp(Ext x) { return ExtExp(x); }

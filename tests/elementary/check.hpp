@@ -13,8 +13,8 @@
 #include <random>
 #include <string>
 
-#include "solver/elementary.hpp"
-#include "solver/elementary_bits.hpp"
+#include "elementary/elementary.hpp"
+#include "extended/long_double.hpp"
 #include "tests/elementary/mpfr_oracle.hpp"
 
 namespace elementary_test {
@@ -66,8 +66,8 @@ public:
 private:
     // Finite, and for exp not above the overflow threshold.
     bool Ordinary(long double x) const {
-        const elementary::ExtBits b = elementary::BitsOf(x);
-        if ((b.signExp & elementary::kExpMask) == elementary::kExpMask) return false;
+        const extended::Bits b = extended::BitsOf(x);
+        if ((b.signExponent & extended::kExponentMask) == extended::kExponentMask) return false;
         return fn_ != Fn::Exp || x <= 0x1.62e42fefa39ef356p+13L;
     }
 
@@ -84,13 +84,13 @@ inline long double RandomByExponent(std::mt19937_64& rng, int minExp, int maxExp
     const uint64_t mantissa = rng() | (uint64_t{1} << 63);
     const int e = minExp + static_cast<int>(rng() % static_cast<uint64_t>(maxExp - minExp + 1));
     const uint16_t sign = (rng() & 1) ? 0x8000 : 0;
-    return elementary::FromBits(mantissa, static_cast<uint16_t>(sign | (e + elementary::kExpBias)));
+    return extended::FromBits({mantissa, static_cast<uint16_t>(sign | (e + extended::kBias))});
 }
 
 // A random subnormal, sign random.
 inline long double RandomSubnormal(std::mt19937_64& rng) {
     const uint64_t mantissa = (rng() >> (1 + rng() % 63)) | 1;
-    return elementary::FromBits(mantissa, (rng() & 1) ? 0x8000 : 0);
+    return extended::FromBits({mantissa, static_cast<uint16_t>((rng() & 1) ? 0x8000 : 0)});
 }
 
 // Uniform in [lo, hi] (random bits, then scaled: every extended number in

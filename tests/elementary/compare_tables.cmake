@@ -1,6 +1,6 @@
-# Runs the table generator and fails unless its output is byte for byte the
-# committed solver/elementary_tables.cpp.
-execute_process(COMMAND ${GENERATOR} OUTPUT_FILE ${OUTPUT} RESULT_VARIABLE status)
+# Runs a table generator for the tables TABLES and fails unless its output is
+# byte for byte the committed file (EXPECTED).
+execute_process(COMMAND ${GENERATOR} ${TABLES} OUTPUT_FILE ${OUTPUT} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "table generator failed: ${status}")
 endif()

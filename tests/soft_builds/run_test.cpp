@@ -59,7 +59,7 @@ TEST(SoftBuildRun, IsSilentAndWritesTheCanonicalFile) {
     EXPECT_EQ(Sha256Of(dir / "ds.dat"), "72a366909b73fefd31dfd664c4b693b839c53ee0eb9b3664eabff45ceb7cd31f");
 }
 
-// The build's own check of its exp, sin and cos (first_path_check.cpp).
+// The build's own check of its exp, sin and cos (tests/elementary/soft_ladder/soft_ladder_check.cpp).
 TEST(SoftBuildElementary, FirstPathsGiveTheIntegerEvaluationsResults) {
     const std::string launcher = PROGRAM_LAUNCHER;
     const ChildResult result = launcher.empty() ? testsupport::RunProgram(FIRST_PATH_CHECK, {})

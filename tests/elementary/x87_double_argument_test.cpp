@@ -1,0 +1,194 @@
+// sin and cos of a double argument (ExtSinOfDouble, ExtCosOfDouble, the
+// entries the model calls with t): bit for bit the results of ExtSin and
+// ExtCos on the same value and MPFR's, with the same exception flags, on every
+// branch of the entry: the double-double first path (each variant, fused and
+// split products), its hand-over to the path in pairs, and the arguments outside
+// its range.
+
+#include <gtest/gtest.h>
+#include <mpfr.h>
+
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "elementary/elementary.hpp"
+#include "elementary/first.hpp"
+#include "elementary/first_fma.hpp"
+#include "elementary/x87_internals.hpp"
+#include "elementary/x87_round.hpp"
+#include "tests/elementary/check.hpp"
+
+namespace elementary_test {
+namespace {
+
+double DoubleOfBits(uint64_t bits) {
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+// Random double 2^e * m, e uniform in [minExp, maxExp], sign random.
+double RandomDouble(std::mt19937_64& rng, int minExp, int maxExp) {
+    const int e = minExp + static_cast<int>(rng() % static_cast<uint64_t>(maxExp - minExp + 1));
+    const uint64_t bits = (rng() >> 12) | (static_cast<uint64_t>(e + 1023) << 52) | (rng() & (uint64_t{1} << 63));
+    return DoubleOfBits(bits);
+}
+
+// Compares both double entries at x with the extended entries and, for finite
+// x, with MPFR; counts the mismatches and reports the first ones.
+struct DoubleChecker {
+    long checked = 0, mismatches = 0;
+
+    void Check(double x) {
+        for (Fn fn : {Fn::Sin, Fn::Cos}) {
+            std::feclearexcept(FE_ALL_EXCEPT);
+            const long double got = fn == Fn::Sin ? ExtSinOfDouble(x) : ExtCosOfDouble(x);
+            const int gotFlags = std::fetestexcept(kTrappingFlags);
+            std::feclearexcept(FE_ALL_EXCEPT);
+            const long double ext = Ours(fn, x);
+            const int extFlags = std::fetestexcept(kTrappingFlags);
+            ++checked;
+            bool same = SameBits(got, ext) && gotFlags == extFlags;
+            if (std::isfinite(x)) same = same && SameBits(got, MpfrRounded(fn, x));
+            if (!same && ++mismatches <= 10)
+                ADD_FAILURE() << Name(fn) << "OfDouble(" << Hex(x) << ") = " << Hex(got) << " flags " << gotFlags
+                              << "; extended entry " << Hex(ext) << " flags " << extFlags;
+        }
+    }
+};
+
+// The double nearest k pi/4, and a few of its neighbours.
+void AroundMultipleOfPiOver4(DoubleChecker& check, long k, int steps) {
+    mpfr_t v;
+    mpfr_init2(v, 300);
+    mpfr_const_pi(v, MPFR_RNDN);
+    mpfr_mul_si(v, v, k, MPFR_RNDN);
+    mpfr_div_2ui(v, v, 2, MPFR_RNDN);
+    const double x = mpfr_get_d(v, MPFR_RNDN);
+    mpfr_clear(v);
+    double up = x, down = x;
+    for (int i = 0; i <= steps; ++i) {
+        for (double v : {up, down, -up}) check.Check(v);
+        up = std::nextafter(up, HUGE_VAL);
+        down = std::nextafter(down, -HUGE_VAL);
+    }
+}
+
+// Runs each test once per variant of the first path (the fused one only where
+// the processor has FMA), and restores the program's choice afterwards.
+class SinCosOfDouble : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam() && !elementary::CpuHasFma()) GTEST_SKIP() << "no FMA on this processor";
+        saved_ = elementary::gFirstPathUsesFma;
+        elementary::gFirstPathUsesFma = GetParam();
+    }
+    void TearDown() override { elementary::gFirstPathUsesFma = saved_; }
+
+private:
+    bool saved_ = false;
+};
+INSTANTIATE_TEST_SUITE_P(Variants, SinCosOfDouble, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Fused" : "Split"; });
+
+TEST_P(SinCosOfDouble, ProgramTimeLevels) {
+    DoubleChecker check;
+    for (int k = 400; k <= 800; ++k) check.Check(static_cast<double>(k * 0.0039269908169875L));
+    EXPECT_EQ(check.mismatches, 0);
+}
+
+// Every branch of the entry: random doubles inside the short path's range
+// (2^-32 <= |x| < 2^8) and beyond it on both sides, the range's ends, the
+// doubles next to multiples of pi/4 (results near 0 and 1, the hand-over of
+// sin r with tiny r), and the special values.
+TEST_P(SinCosOfDouble, EveryBranchMatchesTheExtendedEntriesAndMpfr) {
+    std::mt19937_64 rng(41);
+    DoubleChecker check;
+    struct Family {
+        int minExp, maxExp, count;
+    };
+    const Family families[] = {
+        {-32, 7, 60000},     // the short path
+        {-1, 1, 20000},      // the run's magnitudes
+        {8, 62, 5000},       // the reductions of the path in pairs
+        {63, 1023, 1000},    // 0 for |x| >= 2^63
+        {-1022, -33, 2000},  // sin x = x, cos x = 1
+    };
+    for (const Family& f : families)
+        for (int i = 0; i < f.count; ++i) check.Check(RandomDouble(rng, f.minExp, f.maxExp));
+    for (double bound : {0x1p-32, 0x1p8, 0x1p63}) {
+        double up = bound, down = bound;
+        for (int i = 0; i < 200; ++i) {
+            for (double v : {up, down, -up, -down}) check.Check(v);
+            up = std::nextafter(up, HUGE_VAL);
+            down = std::nextafter(down, -HUGE_VAL);
+        }
+    }
+    for (long k = 1; k <= 330; ++k) AroundMultipleOfPiOver4(check, k, 3);
+    const double specials[] = {0.0, -0.0, std::numeric_limits<double>::denorm_min(), -0x1p-1074,
+                               std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
+                               std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN()};
+    for (double v : specials) check.Check(v);
+    EXPECT_EQ(check.mismatches, 0);
+}
+
+// Doubles whose short evaluation cannot decide the rounding (those where it
+// hands over before evaluating come up in the test above): the entry passes
+// them on to the path in pairs, and the result is still MPFR's. Searched for in the run's range and around it.
+TEST_P(SinCosOfDouble, HandOverWhereTheShortPathCannotDecide) {
+    std::mt19937_64 rng(42);
+    DoubleChecker check;
+    int found[2] = {};
+    for (long i = 0; i < 6000000 && (found[0] < 25 || found[1] < 25); ++i) {
+        const double x = (i % 2) ? 1.5707 + 1.5709 * (static_cast<double>(rng() >> 11) * 0x1p-53)
+                                 : RandomDouble(rng, -8, 7);
+        for (int c = 0; c < 2; ++c) {
+            if (found[c] >= 25) continue;
+            const elementary::X87Evaluation f = elementary::ShortSinCosEvaluation(x, c == 1);
+            if (f.ok && !elementary::RoundsSurely(f.value, 2.0L * elementary::kShortSinCosError)) {
+                ++found[c];
+                check.Check(x);
+            }
+        }
+    }
+    EXPECT_EQ(found[0], 25);
+    EXPECT_EQ(found[1], 25);
+    EXPECT_EQ(check.mismatches, 0);
+}
+
+// Doubles where the first path's rounding test cannot decide (about one in
+// 2^12 where the result is not small): the entry hands them to the path in
+// pairs and the result is still MPFR's. Searched for in the run's range and around it with the variant
+// under test.
+TEST_P(SinCosOfDouble, HandOverWhereTheFirstPathCannotDecide) {
+    std::mt19937_64 rng(43);
+    DoubleChecker check;
+    auto first = GetParam() ? elementary::FirstSinCosFused : elementary::FirstSinCosSplit;
+    constexpr int kWanted = 2;
+    int found[2] = {};
+    for (long i = 0; i < 400000000 && (found[0] < kWanted || found[1] < kWanted); ++i) {
+        const double x = (i % 2) ? 1.5707 + 1.5709 * (static_cast<double>(rng() >> 11) * 0x1p-53)
+                                 : RandomDouble(rng, -8, 7);
+        for (int c = 0; c < 2; ++c) {
+            if (found[c] >= kWanted) continue;
+            const elementary::FirstEvaluation f = first(x, c == 1);
+            long double rounded;
+            if (!std::isnan(f.hi) && !elementary::FirstRoundsSurely(f, &rounded)) {
+                ++found[c];
+                check.Check(x);
+            }
+        }
+    }
+    EXPECT_EQ(found[0], kWanted);
+    EXPECT_EQ(found[1], kWanted);
+    EXPECT_EQ(check.mismatches, 0);
+}
+
+}  // namespace
+}  // namespace elementary_test
