@@ -10,6 +10,7 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 packages=(cmake g++ libgtest-dev libbenchmark-dev libmpfr-dev libpng-dev python3-numpy
           clang libclang-rt-14-dev valgrind g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386
+          wine64-preloader wine32-preloader:i386
           libgif-dev gifsicle lintian mandoc groff-base dpkg-dev
           g++-aarch64-linux-gnu g++-riscv64-linux-gnu g++-s390x-linux-gnu qemu-user-static
           emscripten nodejs)
@@ -30,7 +31,7 @@ fi
 tools=(
   cmake:cmake ctest:cmake g++:g++ clang++:clang valgrind:valgrind
   i686-w64-mingw32-g++-win32:g++-mingw-w64-i686 x86_64-w64-mingw32-g++-win32:g++-mingw-w64-x86-64
-  wine:wine /usr/lib/wine/wine64:wine64 wineserver:wine
+  wine:wine /usr/lib/wine/wine64:wine64 wineserver:wine /usr/lib/wine/wine64-preloader:wine64-preloader
   aarch64-linux-gnu-g++:g++-aarch64-linux-gnu riscv64-linux-gnu-g++:g++-riscv64-linux-gnu
   s390x-linux-gnu-g++:g++-s390x-linux-gnu
   qemu-aarch64-static:qemu-user-static qemu-riscv64-static:qemu-user-static qemu-s390x-static:qemu-user-static
@@ -45,6 +46,7 @@ for entry in "${tools[@]}"; do
 done
 /usr/bin/python3 -c 'import numpy' 2>/dev/null || absent+=("Debian's python3 with numpy (Debian package python3-numpy)")
 [ -e /usr/lib/wine/wine ] || absent+=("Wine's 32-bit part (Debian package wine32:i386)")
+[ -e /usr/lib/wine/wine-preloader ] || absent+=("Wine's 32-bit preloader (Debian package wine32-preloader:i386)")
 if [ ${#absent[@]} -gt 0 ]; then
   printf 'run-all.sh: not installed: %s\n' "${absent[@]}" >&2
   exit 1

@@ -47,8 +47,8 @@ TEST_P(WindowsCompleteRun, IsSilentAndWritesTheLinuxBuildsFileByteForByte) {
     SKIP_UNLESS_RUNNABLE(GetParam());
     TempDir windowsDir;
     const ChildResult windows = wintest::RunWindowsProgram(GetParam(), windowsDir.path(), "hopscotch.exe");
-    ASSERT_TRUE(windows.exited);
-    EXPECT_EQ(windows.exitCode, 0);
+    ASSERT_TRUE(windows.exited) << wintest::Described(windows);
+    ASSERT_EQ(windows.exitCode, 0) << wintest::Described(windows);
     EXPECT_EQ(windows.out, "");
 
     TempDir linuxDir;
@@ -72,11 +72,11 @@ TEST_P(WindowsCompleteRun, KeepsItsFloatingPointEnvironmentAndAllocatesNothing) 
     SKIP_UNLESS_RUNNABLE(GetParam());
     TempDir dir;
     const ChildResult result = wintest::RunWindowsProgram(GetParam(), dir.path(), "tests/windows/checked_run.exe");
-    ASSERT_TRUE(result.exited);
+    ASSERT_TRUE(result.exited) << wintest::Described(result);
     EXPECT_NE(result.exitCode, 90) << "the program allocated during the run";
     EXPECT_NE(result.exitCode, 91) << "the x87 control word changed during the run";
     EXPECT_NE(result.exitCode, 92) << "the SSE control bits changed during the run";
-    EXPECT_EQ(result.exitCode, 0);
+    ASSERT_EQ(result.exitCode, 0) << wintest::Described(result);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(ReadFileBytes(dir / "ds.dat"), wintest::CompleteWindowsResult(GetParam()));
 }

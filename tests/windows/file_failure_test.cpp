@@ -59,7 +59,7 @@ TEST_P(WindowsResultFile, CreationFailsWithTheSystemsCodeAndLeavesTheFileAlone) 
     }
     if (c.existing == Existing::ReadOnlyFile) {
         const ChildResult attrib = wintest::RunUnderWine(dir.path(), {"cmd", "/c", "attrib", "+r", "ds.dat"});
-        ASSERT_TRUE(attrib.exited && attrib.exitCode == 0) << attrib.err;
+        ASSERT_TRUE(attrib.exited && attrib.exitCode == 0) << wintest::Described(attrib);
     }
 
     ChildResult result;
@@ -70,8 +70,8 @@ TEST_P(WindowsResultFile, CreationFailsWithTheSystemsCodeAndLeavesTheFileAlone) 
     } else {
         result = wintest::RunWindowsProgram(build, dir.path(), "hopscotch.exe");
     }
-    ASSERT_TRUE(result.exited);
-    ASSERT_EQ(result.exitCode, c.exitCode) << result.err;
+    ASSERT_TRUE(result.exited) << wintest::Described(result);
+    ASSERT_EQ(result.exitCode, c.exitCode) << wintest::Described(result);
 
     if (c.exitCode == 0) {
         EXPECT_EQ(result.out, "");

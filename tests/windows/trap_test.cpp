@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <tuple>
 
@@ -38,8 +39,8 @@ TEST_P(WindowsFaultProgram, EndsWithTheCodeOfItsFaultAndKeepsEarlierRecords) {
     const std::string program = std::string("tests/windows/faults/fault_") + expected.kind + ".exe";
     TempDir dir;
     const ChildResult result = wintest::RunWindowsProgram(build, dir.path(), program);
-    ASSERT_TRUE(result.exited);
-    EXPECT_EQ(result.exitCode, expected.exitCode) << result.err;
+    ASSERT_TRUE(result.exited) << wintest::Described(result);
+    EXPECT_EQ(result.exitCode, expected.exitCode) << wintest::Described(result);
 
     if (expected.exitCode == 0) {
         EXPECT_EQ(result.out, "");
@@ -58,6 +59,7 @@ TEST_P(WindowsFaultProgram, EndsWithTheCodeOfItsFaultAndKeepsEarlierRecords) {
         }
     }
 
+    ASSERT_TRUE(std::filesystem::is_regular_file(dir / "ds.dat")) << "no ds.dat; " << wintest::Described(result);
     const std::string& reference = wintest::CompleteWindowsResult(build);
     ASSERT_FALSE(reference.empty()) << "the undisturbed run failed";
     const std::string file = ReadFileBytes(dir / "ds.dat");
@@ -100,8 +102,8 @@ TEST_P(WindowsTrapHandler, MapsEveryExceptionCodeOfItsTable) {
         TempDir dir;
         const ChildResult result = wintest::RunWindowsProgram(build, dir.path(), "tests/windows/raise_exception.exe",
                                                               {raised.argument});
-        ASSERT_TRUE(result.exited);
-        EXPECT_EQ(result.exitCode, raised.exitCode) << result.err;
+        ASSERT_TRUE(result.exited) << wintest::Described(result);
+        EXPECT_EQ(result.exitCode, raised.exitCode) << wintest::Described(result);
         const wintest::FailureReportBytes report = wintest::ParseFailureReport(result.out);
         EXPECT_TRUE(report.wellFormed) << testing::PrintToString(result.out);
         EXPECT_EQ(report.code, raised.exitCode);
@@ -128,8 +130,8 @@ TEST_P(WindowsTrapHandler, GivesSseFaultsTheCodesOfTheirKind) {
         SCOPED_TRACE(c.argument);
         TempDir dir;
         const ChildResult result = wintest::RunWindowsProgram(build, dir.path(), program, {c.argument});
-        ASSERT_TRUE(result.exited);
-        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        ASSERT_TRUE(result.exited) << wintest::Described(result);
+        EXPECT_EQ(result.exitCode, c.exitCode) << wintest::Described(result);
         const wintest::FailureReportBytes report = wintest::ParseFailureReport(result.out);
         ASSERT_TRUE(report.wellFormed) << testing::PrintToString(result.out);
         EXPECT_EQ(report.code, c.exitCode);

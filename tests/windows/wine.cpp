@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <map>
+#include <sstream>
 #include <system_error>
 
 namespace wintest {
@@ -28,7 +30,10 @@ void EnterWineEnvironment() {
         ::setenv("HOME", WINE_PREFIX, 1);
     }
     ::setenv("WINEPREFIX", WINE_PREFIX, 1);
-    ::setenv("WINEDEBUG", "-all", 1);
+    // Wine's error messages stay on standard error, where a failing test
+    // shows them; its fixme and trace output stays off. A WINEDEBUG of the
+    // test run's own replaces that, to trace a run.
+    ::setenv("WINEDEBUG", "-all,err+all", 0);
     ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
@@ -145,6 +150,17 @@ testsupport::ChildResult RunWindowsProgram(const WindowsBuild& build, const fs::
     return RunUnderWine(dir, commandLine, build.needs32BitExecution);
 }
 
+std::string Described(const testsupport::ChildResult& result) {
+    std::ostringstream text;
+    if (result.exited)
+        text << "exit code " << result.exitCode;
+    else
+        text << "ended by signal " << result.signal;
+    text << "\n--- standard output (" << result.out.size() << " bytes):\n" << result.out
+         << "\n--- standard error (Wine's messages):\n" << result.err;
+    return text.str();
+}
+
 const std::string& CompleteWindowsResult(const WindowsBuild& build) {
     static std::map<std::string, std::string> results;
     const auto known = results.find(build.name);
@@ -153,7 +169,11 @@ const std::string& CompleteWindowsResult(const WindowsBuild& build) {
     {
         testsupport::TempDir dir;
         const testsupport::ChildResult result = RunWindowsProgram(build, dir.path(), "hopscotch.exe");
-        if (result.exited && result.exitCode == 0) bytes = testsupport::ReadFileBytes(dir / "ds.dat");
+        if (result.exited && result.exitCode == 0 && fs::exists(dir / "ds.dat"))
+            bytes = testsupport::ReadFileBytes(dir / "ds.dat");
+        else
+            std::cerr << "the undisturbed run of " << build.name << " hopscotch.exe failed: " << Described(result)
+                      << '\n';
     }
     return results.emplace(build.name, std::move(bytes)).first->second;
 }

@@ -9,8 +9,10 @@
 // code, which some machines lack. Its tests are skipped there, with the
 // reason, never passed.
 //
-// Every run uses the prefix the test fixture made for this test run, with
-// Wine's debug output off and no display. A test run as root starts Wine as
+// Every run uses the prefix the test fixture made for this test run, and
+// the Wine server the fixture started for it, with no display. Wine's error
+// messages (and only those) go to the program's standard error, which a
+// failing test prints. A test run as root starts Wine as
 // the unprivileged user nobody: root passes every permission check, so a
 // read-only file would not stop a program started as root. The working
 // directory then belongs to nobody for the run.
@@ -64,8 +66,13 @@ testsupport::ChildResult RunWindowsProgram(const WindowsBuild& build, const std:
                                            const std::string& relative,
                                            const std::vector<std::string>& arguments = {});
 
+// A run's exit code, standard output and standard error, for the message of
+// a failing test.
+std::string Described(const testsupport::ChildResult& result);
+
 // ds.dat of an undisturbed run of the build's hopscotch.exe, made once per
-// test program; empty when that run failed.
+// test program; empty when that run failed, which is then described on
+// standard error.
 const std::string& CompleteWindowsResult(const WindowsBuild& build);
 
 }  // namespace wintest

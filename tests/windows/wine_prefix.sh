@@ -1,12 +1,24 @@
 #!/bin/sh
-# Makes or removes the Wine prefix of the windows tests.
+# Makes or removes the Wine prefix of the windows tests, and the one Wine
+# server that serves it for the whole test run.
 #
 #   wine_prefix.sh create|remove <prefix> <wine> <wineserver>
 #
 # Started as root, Wine runs as the unprivileged user nobody (uid 65534), as
 # the tests do: the prefix must belong to the user that runs Wine.
+#
+# Left to itself, the server of a prefix ends as soon as its last program
+# ends (Debian's wineserver runs with -p0), and the next program starts a
+# new one, which boots the prefix again (wineboot, services, device drivers)
+# before the program runs. The tests start programs one after the other and
+# two at a time, so a start would often fall into the old server's shutdown
+# and race with it. `create` therefore starts a persistent server and boots
+# the prefix once; every program of the run joins that server, and `remove`
+# ends it. The server and the processes of the boot write to wine.log in the
+# prefix (not to the test's output, which they would keep open).
 set -eu
 action=$1 prefix=$2 wine=$3 wineserver=$4
+log=$prefix/wine.log
 
 as_wine_user() {
   if [ "$(id -u)" -eq 0 ]; then
@@ -16,19 +28,41 @@ as_wine_user() {
   fi
 }
 
-export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Ends the prefix's server and every program still running in it, and waits
+# until the server is gone (it writes the registry into the prefix last).
+end_server() {
+  if [ -d "$prefix" ]; then
+    as_wine_user "$wineserver" -k 2>/dev/null || true
+    as_wine_user "$wineserver" -w 2>/dev/null || true
+  fi
+}
+
+# Shows what Wine wrote, then fails.
+fail() {
+  echo "wine_prefix.sh: $1" >&2
+  if [ -f "$log" ]; then
+    echo "--- $log:" >&2
+    cat "$log" >&2
+  fi
+  exit 1
+}
+
+export WINEPREFIX="$prefix" WINEDEBUG=-all,err+all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 
 case $action in
   create)
-    if [ -d "$prefix" ]; then as_wine_user "$wineserver" -k 2>/dev/null || true; fi
+    end_server
     rm -rf "$prefix"
     mkdir -m 700 "$prefix"
-    if [ "$(id -u)" -eq 0 ]; then chown 65534:65534 "$prefix"; fi
-    as_wine_user "$wine" wineboot --init
+    : > "$log"
+    if [ "$(id -u)" -eq 0 ]; then chown 65534:65534 "$prefix" "$log"; fi
+    # -p: the server stays when no program runs, until `remove` ends it.
+    as_wine_user "$wineserver" -p </dev/null >>"$log" 2>&1 || fail "the Wine server did not start"
+    as_wine_user "$wine" wineboot --init </dev/null >>"$log" 2>&1 || fail "wineboot --init failed"
     ;;
   remove)
-    if [ -d "$prefix" ]; then as_wine_user "$wineserver" -k 2>/dev/null || true; fi
+    end_server
     rm -rf "$prefix"
     ;;
   *)
