@@ -146,14 +146,14 @@ void BM_ChainB1_Ours(benchmark::State& s) { ChainB1<ExtElementary>(s); }
 void BM_ChainB1_Libc(benchmark::State& s) { ChainB1<LibcElementary>(s); }
 
 const std::vector<long double> kExpWide = Uniform(-11000.0L, 11000.0L);
-const std::vector<long double> kTrigWide = Uniform(-1.0e4L, 1.0e4L);
-const std::vector<long double> kTrigHuge = Uniform(1.0e6L, 1.0e18L);
+const std::vector<long double> kSinCosWide = Uniform(-1.0e4L, 1.0e4L);
+const std::vector<long double> kSinCosHuge = Uniform(1.0e6L, 1.0e18L);
 void BM_WideExp_Ours(benchmark::State& s) { Run<OurExp>(s, kExpWide); }
 void BM_WideExp_Libc(benchmark::State& s) { Run<LibcExp>(s, kExpWide); }
-void BM_WideSin_Ours(benchmark::State& s) { Run<OurSin>(s, kTrigWide); }
-void BM_WideSin_Libc(benchmark::State& s) { Run<LibcSin>(s, kTrigWide); }
-void BM_HugeSin_Ours(benchmark::State& s) { Run<OurSin>(s, kTrigHuge); }
-void BM_HugeSin_Libc(benchmark::State& s) { Run<LibcSin>(s, kTrigHuge); }
+void BM_WideSin_Ours(benchmark::State& s) { Run<OurSin>(s, kSinCosWide); }
+void BM_WideSin_Libc(benchmark::State& s) { Run<LibcSin>(s, kSinCosWide); }
+void BM_HugeSin_Ours(benchmark::State& s) { Run<OurSin>(s, kSinCosHuge); }
+void BM_HugeSin_Libc(benchmark::State& s) { Run<LibcSin>(s, kSinCosHuge); }
 
 }  // namespace
 

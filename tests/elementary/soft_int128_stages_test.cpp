@@ -74,7 +74,7 @@ const Family kExpFamilies[] = {
     {"the run's exponents", [](std::mt19937_64& g) { return RandomBetween(g, Value(0xc0ull << 56, 0), Value(0xc5ull << 56, 3)); }},
 };
 
-const Family kTrigFamilies[] = {
+const Family kSinCosFamilies[] = {
     {"no reduction (below 2^-9)", [](std::mt19937_64& g) { return RandomNormal(g, -32, -10); }},
     {"2^-9 to 16", [](std::mt19937_64& g) { return RandomNormal(g, -9, 3); }},
     {"16 to 2^63", [](std::mt19937_64& g) { return RandomNormal(g, 4, 62); }},
@@ -104,7 +104,7 @@ TEST(Int128Evaluation, ExpWithinItsErrorBound) {
 TEST(Int128Evaluation, SinCosWithinTheirErrorBound) {
     std::mt19937_64 rng(52);
     double worst = 0;
-    for (const Family& f : kTrigFamilies) {
+    for (const Family& f : kSinCosFamilies) {
         for (int i = 0; i < 30000; ++i) {
             const Bits x = f.draw(rng);
             for (Fn fn : {Fn::Sin, Fn::Cos}) {
@@ -273,7 +273,7 @@ TEST(AccurateCore, SinCosCoreCorrectlyRounded) {
     std::mt19937_64 rng(55);
     long mismatches = 0, undecided = 0;
     for (int i = 0; i < 10000; ++i) {
-        const Bits x = (i % 3) ? RandomNormal(rng, -32, 62) : kTrigFamilies[4].draw(rng);
+        const Bits x = (i % 3) ? RandomNormal(rng, -32, 62) : kSinCosFamilies[4].draw(rng);
         for (Fn fn : {Fn::Sin, Fn::Cos}) {
             const elementary::AccurateResult r = elementary::AccurateSinCosCore(x, fn == Fn::Cos);
             undecided += !r.decided;
