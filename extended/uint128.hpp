@@ -98,23 +98,14 @@ constexpr U128 NegateIf(U128 a, std::uint64_t mask) { return Sub(U128{a.hi ^ mas
 
 constexpr bool Less(U128 a, U128 b) { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; }
 
-// x >> d for 0 <= d <= 127.
-constexpr U128 ShiftRight(U128 x, unsigned d) {
-#if defined(EXTENDED_HAVE_INT128)
-    return FromNative(ToNative(x) >> d);
-#else
-    return portable::ShiftRight(x, d);
-#endif
-}
+// x >> d and x << d for 0 <= d <= 127, in 64-bit words with every compiler:
+// a constant d folds to the same instructions as the compiler's 128-bit
+// shift, and a varying d takes a branch that predicts well, where the 128-bit
+// shift costs a double-word shift and two conditional moves (the 128-bit
+// path of sin and cos runs measurably faster so).
+constexpr U128 ShiftRight(U128 x, unsigned d) { return portable::ShiftRight(x, d); }
 
-// x << s for 0 <= s <= 127.
-constexpr U128 ShiftLeft(U128 x, unsigned s) {
-#if defined(EXTENDED_HAVE_INT128)
-    return FromNative(ToNative(x) << s);
-#else
-    return portable::ShiftLeft(x, s);
-#endif
-}
+constexpr U128 ShiftLeft(U128 x, unsigned d) { return portable::ShiftLeft(x, d); }
 
 // x >> d for 0 <= d <= 127, with every bit shifted out ORed into bit 0 (a
 // sticky bit: the result rounds like the exact quotient x / 2^d as long as
