@@ -114,18 +114,20 @@ constexpr double Ulp = 0x1p-52;  // spacing of the doubles in [1, 2)
 
 // What rounding amounts to here. The implicit update divides by
 // 1 + κ(b1 + b2), up to about 1,900 where b1 = e^6, and its result carries an
-// error ε of an ulp or so (the quotient's rounding and T's, a few thousand in
-// size). At the next step that node is explicit: its update multiplies the
-// centre value by 1 − κ(b1 + b2), so ε comes back about 1,900 times larger,
-// and the hopscotch, which damps the grid's checkerboard mode hardly at all
-// when κb is large, carries such errors from step to step. Measured with this
-// model, the largest deviation over the interior of all records is 39,030
-// ulps (record 95, node (4,2)); it grows over the first twenty records and
-// then stays between 10,000 and 40,000. The results are the same bits in
-// every build, so the figure is too; the bound, 2^16 ulps (1.7 times the
-// figure, 1.5e-11), leaves room for a change in the order of the rounding
-// and for nothing else: every fault of the stencil, the coefficients or the
-// time levels tried left deviations above 10^9 ulps.
+// error ε of an ulp or so (the quotient's rounding and that of T, a few
+// thousand in size). At the next step that node is explicit: its update
+// multiplies the centre value by 1 − κ(b1 + b2), so ε comes back about 1,900
+// times larger, and the hopscotch, which hardly damps the grid's checkerboard
+// mode when κb is large, carries such errors on from step to step. Measured
+// with this model, the largest deviation over the interior of all records is
+// 39,030 ulps (record 95, node (4,2)); it grows over the first twenty records
+// and then stays between 10,000 and 40,000. The results are the same bits in
+// every build, and so is the figure. Orders of rounding that keep the scheme
+// give 26,021 (T kept extended), 38,343 (the parities of the passes
+// exchanged) and 45,972 (the divisor rounded to double). The bound, 2^16 ulps
+// (1.5e-11), leaves room for such a change and for nothing else: each fault of
+// the stencil, the coefficients, their time levels or the copy of the layer
+// tried put a node above 4 · 10^9 ulps in record 1.
 constexpr double DeviationBoundUlps = 65536.0;
 
 class ExactModelRun : public ::testing::Test {
@@ -151,6 +153,7 @@ std::vector<Layer> ExactModelRun::layers_;
 TEST_F(ExactModelRun, InitialRecordAndEveryBoundaryAreTheExactSolutionBitForBit) {
     ASSERT_EQ(size_, RecordCount * sizeof(Layer));
     int mismatches = 0;
+    std::ostringstream first;
     for (int n = 0; n < RecordCount; ++n) {
         const double t = LevelTime(LevelOfRecord(n));
         for (int i = 0; i < GridSize; ++i) {
@@ -158,14 +161,12 @@ TEST_F(ExactModelRun, InitialRecordAndEveryBoundaryAreTheExactSolutionBitForBit)
                 const bool boundary = i == 0 || j == 0 || i == GridSize - 1 || j == GridSize - 1;
                 if (n != 0 && !boundary) continue;
                 const double exact = ExactModel::ExactSolution(NodeCoordinate(i), NodeCoordinate(j), t);
-                if (!SameBits(layers_[n].cell[i][j], exact)) {
-                    ++mismatches;
-                    ADD_FAILURE() << "record " << n << " node (" << i << "," << j << ")";
-                }
+                if (!SameBits(layers_[n].cell[i][j], exact) && mismatches++ == 0)
+                    first << "first at record " << n << " node (" << i << "," << j << ")";
             }
         }
     }
-    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(mismatches, 0) << first.str();
 }
 
 TEST_F(ExactModelRun, InteriorOfEveryRecordIsTheExactSolutionUpToRounding) {
@@ -183,7 +184,7 @@ TEST_F(ExactModelRun, InteriorOfEveryRecordIsTheExactSolutionUpToRounding) {
                 lowest = std::fmin(lowest, exact);
                 highest = std::fmax(highest, exact);
                 const double deviation = std::fabs(layers_[n].cell[i][j] - exact) / Ulp;  // NaN stays NaN
-                if (!(deviation <= worst.deviation)) worst = {deviation, n, i, j};
+                if (!(deviation <= worst.deviation) && !std::isnan(worst.deviation)) worst = {deviation, n, i, j};
                 if (!(deviation <= DeviationBoundUlps) && firstOver.record < 0) firstOver = {deviation, n, i, j};
             }
         }
