@@ -118,16 +118,19 @@ constexpr double Ulp = 0x1p-52;  // spacing of the doubles in [1, 2)
 // thousand in size). At the next step that node is explicit: its update
 // multiplies the centre value by 1 − κ(b1 + b2), so ε comes back about 1,900
 // times larger, and the hopscotch, which hardly damps the grid's checkerboard
-// mode when κb is large, carries such errors on from step to step. Measured
-// with this model, the largest deviation over the interior of all records is
-// 39,030 ulps (record 95, node (4,2)); it grows over the first twenty records
-// and then stays between 10,000 and 40,000. The results are the same bits in
-// every build, and so is the figure. Orders of rounding that keep the scheme
-// give 26,021 (T kept extended), 38,343 (the parities of the passes
-// exchanged) and 45,972 (the divisor rounded to double). The bound, 2^16 ulps
-// (1.5e-11), leaves room for such a change and for nothing else: each fault of
-// the stencil, the coefficients, their time levels or the copy of the layer
-// tried put a node above 4 · 10^9 ulps in record 1.
+// mode when κb is large, carries such errors on from step to step.
+//
+// Measured with this model, the largest deviation over the interior of all
+// records is 39,030 ulps (record 95, node (4,2)). Record by record it rises
+// to 11,800 by record 19, lies between 15,900 and 39,030 in records 40 to 99,
+// and falls to 1,698 in the last record as b falls with sin t. The arithmetic
+// is defined to the bit, so the figure is exact, not a sample of a spread.
+// Orders of rounding that keep the scheme give 26,021 (T kept extended),
+// 38,343 (the parities of the passes exchanged) and 45,972 (the divisor
+// rounded to double). The bound, 2^16 ulps (1.5e-11), leaves room for such a
+// change and for nothing else: each fault of the stencil, the coefficients,
+// their time levels or the copy of the layer tried put a node above
+// 4 · 10^9 ulps in record 1.
 constexpr double DeviationBoundUlps = 65536.0;
 
 class ExactModelRun : public ::testing::Test {
