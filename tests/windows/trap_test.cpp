@@ -32,7 +32,10 @@ std::string BuildName(const testing::TestParamInfo<WindowsBuild>& info) { return
 // hands Wine an access violation, an integer division by zero or a
 // privileged instruction without its trap number (Wine: "unexpected trap
 // -1"), so that Wine raises another exception for it. Its illegal
-// instruction and stack overflow reach the program as the processor's do.
+// instruction and its stack overflow still reach the program as the same
+// exceptions as from the processor (Wine takes a trap it does not know for
+// an illegal instruction, and finds the stack overflow by the stack
+// pointer), with the faulting instruction's address: those run.
 const char* EmulatorSkipReason(const std::string& kind) {
     static const struct {
         const char* kind;
