@@ -66,7 +66,12 @@ case $action in
     # -p: the server stays when no program runs, until `remove` ends it.
     as_wine_user "$wineserver" -p </dev/null >>"$log" 2>&1 || fail "the Wine server did not start"
     if [ -n "$launcher" ]; then
-      as_wine_user "$launcher" --run "$wine" wineboot --init </dev/null >>"$log" 2>&1 || fail "wineboot --init failed"
+      # A copy in the prefix, where the user that runs Wine can start it
+      # whatever the permissions of the build directory.
+      cp "$launcher" "$prefix/i386-launcher"
+      if [ "$(id -u)" -eq 0 ]; then chown 65534:65534 "$prefix/i386-launcher"; fi
+      as_wine_user "$prefix/i386-launcher" --run "$wine" wineboot --init </dev/null >>"$log" 2>&1 ||
+        fail "wineboot --init failed"
     else
       as_wine_user "$wine" wineboot --init </dev/null >>"$log" 2>&1 || fail "wineboot --init failed"
     fi
