@@ -6,8 +6,8 @@
 // Some machines execute them natively: the processor runs them and raises
 // its x87 and SSE exceptions and its faults with their own trap numbers.
 // Others answer "Exec format error" (a kernel without 32-bit emulation);
-// there qemu-i386-static runs them. It emulates the x87's arithmetic and
-// precision control bit for bit, but it raises no x87 or SSE exception at
+// there qemu-i386-static runs them. The program computes the same bits
+// under it (the canonical ds.dat), but it raises no x87 or SSE exception at
 // all, and some faults reach the program without their trap number. The
 // tests of faults it does not raise as the processor does are skipped under
 // emulation, with the reason; the others run.
