@@ -1,11 +1,12 @@
 # The common body of the Linux cross toolchain files (aarch64, riscv64,
-# s390x): Debian's cross compiler for CROSS_TRIPLET, a static program, and
+# s390x, i686): Debian's cross compiler for CROSS_TRIPLET, a static program, and
 # qemu-user (package qemu-user-static) as the emulator for programs the build
 # or the tests start. The including file sets CMAKE_SYSTEM_PROCESSOR,
 # CROSS_TRIPLET and CROSS_QEMU (the emulator's name without "-static").
 #
-# None of these machines has an x87, so the software extended type does the
-# arithmetic and the program writes the same ds.dat as everywhere else.
+# aarch64, riscv64 and s390x have no x87, so the software extended type does
+# the arithmetic there; i686 computes on the x87. Every one writes the same
+# ds.dat as everywhere else.
 
 set(CMAKE_SYSTEM_NAME Linux)
 

@@ -12,7 +12,7 @@ packages=(cmake g++ libgtest-dev libbenchmark-dev libmpfr-dev libpng-dev python3
           clang libclang-rt-14-dev valgrind g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386
           wine64-preloader wine32-preloader:i386
           libgif-dev gifsicle lintian mandoc groff-base dpkg-dev
-          g++-aarch64-linux-gnu g++-riscv64-linux-gnu g++-s390x-linux-gnu qemu-user-static
+          g++-aarch64-linux-gnu g++-riscv64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user-static
           emscripten nodejs)
 missing=()
 for p in "${packages[@]}"; do
@@ -33,8 +33,9 @@ tools=(
   i686-w64-mingw32-g++-win32:g++-mingw-w64-i686 x86_64-w64-mingw32-g++-win32:g++-mingw-w64-x86-64
   wine:wine /usr/lib/wine/wine64:wine64 wineserver:wine /usr/lib/wine/wine64-preloader:wine64-preloader
   aarch64-linux-gnu-g++:g++-aarch64-linux-gnu riscv64-linux-gnu-g++:g++-riscv64-linux-gnu
-  s390x-linux-gnu-g++:g++-s390x-linux-gnu
+  s390x-linux-gnu-g++:g++-s390x-linux-gnu i686-linux-gnu-g++:g++-i686-linux-gnu
   qemu-aarch64-static:qemu-user-static qemu-riscv64-static:qemu-user-static qemu-s390x-static:qemu-user-static
+  qemu-i386-static:qemu-user-static
   emcc:emscripten node:nodejs
   gifsicle:gifsicle lintian:lintian mandoc:mandoc groff:groff-base
   dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev
@@ -55,11 +56,12 @@ fi
 # --- the software extended type: x86-64 (built with clang), arm64, riscv64, s390x
 # The program computed in our integer extended type instead of the x87: on
 # x86-64 with HOPSCOTCH_SOFT_EXTENDED=ON, and the Linux cross builds, which
-# run under qemu-user (s390x is big-endian). The native build below drives
-# their tests (labels softmode, arm64, riscv64, s390x).
+# run under qemu-user (s390x is big-endian). With them the i686 cross build,
+# an x87 build, run natively or under qemu-i386-static. The native build below
+# drives their tests (labels softmode, arm64, riscv64, s390x, i686).
 cmake -S . -B build-softmode -DCMAKE_CXX_COMPILER=clang++ -DHOPSCOTCH_SOFT_EXTENDED=ON -DCMAKE_BUILD_TYPE=Release
 cmake --build build-softmode -j"$JOBS"
-for machine in aarch64:arm64 riscv64:riscv64 s390x:s390x; do
+for machine in aarch64:arm64 riscv64:riscv64 s390x:s390x i686:i686; do
   cmake -S . -B "build-${machine#*:}" -DCMAKE_TOOLCHAIN_FILE="cmake/${machine%%:*}-linux-gnu.cmake" \
     -DCMAKE_BUILD_TYPE=Release
   cmake --build "build-${machine#*:}" -j"$JOBS"
@@ -71,7 +73,7 @@ cmake --build build-wasm -j"$JOBS"
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release \
   -DHOPSCOTCH_SOFT_BUILD_DIR="$PWD/build-softmode" -DHOPSCOTCH_ARM64_BUILD_DIR="$PWD/build-arm64" \
   -DHOPSCOTCH_RISCV64_BUILD_DIR="$PWD/build-riscv64" -DHOPSCOTCH_S390X_BUILD_DIR="$PWD/build-s390x" \
-  -DHOPSCOTCH_WASM_BUILD_DIR="$PWD/build-wasm"
+  -DHOPSCOTCH_WASM_BUILD_DIR="$PWD/build-wasm" -DHOPSCOTCH_I686_BUILD_DIR="$PWD/build-i686"
 cmake --build build-test -j"$JOBS"
 ctest --test-dir build-test --output-on-failure -j"$JOBS"
 
@@ -95,9 +97,11 @@ ctest --test-dir build-asan --output-on-failure -j"$JOBS"
 # build-win32 (the 32-bit program) and build-win64 (the 64-bit one) hold
 # hopscotch.exe and the Windows-side test programs; build-wintest the native
 # driver that starts them under Wine (label windows, a fresh Wine prefix per
-# test run). Both cross builds happen on every machine; the 32-bit program's
-# tests run only where the machine executes 32-bit x86 code and are reported
-# as skipped elsewhere (HOPSCOTCH_NO_32BIT=1 makes any machine behave so).
+# test run). The 32-bit program runs natively where the machine executes
+# 32-bit x86 code, elsewhere under qemu-i386-static registered in a
+# binfmt_misc of the tests' own user namespace, where the tests of faults the
+# emulator does not raise are reported as skipped (HOPSCOTCH_NO_32BIT=1 makes
+# any machine behave so). The probe prints which.
 cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DCMAKE_BUILD_TYPE=Release
 cmake --build build-win32 -j"$JOBS"
 cmake -S . -B build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release

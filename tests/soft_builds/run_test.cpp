@@ -1,6 +1,7 @@
 // The program of a software-extended-type build (the x86-64 program built
-// with HOPSCOTCH_SOFT_EXTENDED=ON, or the arm64 program under qemu): the
-// canonical ds.dat, and the failure paths that go through the system.
+// with HOPSCOTCH_SOFT_EXTENDED=ON, or the arm64 program under qemu) or of
+// the i686 cross build: the canonical ds.dat, and the failure paths that go
+// through the system.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -59,7 +60,9 @@ TEST(SoftBuildRun, IsSilentAndWritesTheCanonicalFile) {
     EXPECT_EQ(Sha256Of(dir / "ds.dat"), "72a366909b73fefd31dfd664c4b693b839c53ee0eb9b3664eabff45ceb7cd31f");
 }
 
-// The build's own check of its exp, sin and cos (tests/elementary/soft_ladder/soft_ladder_check.cpp).
+#ifdef FIRST_PATH_CHECK
+// The build's own check of its exp, sin and cos (tests/elementary/soft_ladder/soft_ladder_check.cpp);
+// a build of the software extended type has it.
 TEST(SoftBuildElementary, FirstPathsGiveTheIntegerEvaluationsResults) {
     const std::string launcher = PROGRAM_LAUNCHER;
     const ChildResult result = launcher.empty() ? testsupport::RunProgram(FIRST_PATH_CHECK, {})
@@ -69,6 +72,7 @@ TEST(SoftBuildElementary, FirstPathsGiveTheIntegerEvaluationsResults) {
     EXPECT_NE(result.out.find("mismatches 0;"), std::string::npos) << result.out;
     RecordProperty("report", result.out);
 }
+#endif
 
 TEST(SoftBuildRun, DirectoryNamedDsDatEndsWithAccessDenied) {
     TempDir dir;

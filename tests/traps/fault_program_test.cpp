@@ -256,6 +256,7 @@ INSTANTIATE_TEST_SUITE_P(Traps, FaultSite, ::testing::ValuesIn(WithSite()), Kind
 // comes before the record is written, and the place is the store in the
 // solver, not the writer that raised the pending exception.
 TEST(PendingException, StoreThatOverflowsNeverReachesTheFile) {
+    if (const std::string reason = SkipReason("StoreOverflowBeforeWrite"); !reason.empty()) GTEST_SKIP() << reason;
     const Outcome run = RunFaultProgram("StoreOverflowBeforeWrite");
     ASSERT_TRUE(run.result.exited);
     ASSERT_EQ(run.result.exitCode, 205);
@@ -272,6 +273,7 @@ TEST(PendingException, StoreThatOverflowsNeverReachesTheFile) {
 // The place is an offset in the image: the same from run to run whatever the
 // load address.
 TEST(TrapPlace, IsTheSameInEveryRun) {
+    if (const std::string reason = SkipReason("DivideByZero"); !reason.empty()) GTEST_SKIP() << reason;
     const Outcome first = RunFaultProgram("DivideByZero");
     const Outcome second = RunFaultProgram("DivideByZero");
     ASSERT_EQ(first.result.out.size(), 32u);

@@ -27,6 +27,37 @@ using wintest::WindowsBuild;
 
 std::string BuildName(const testing::TestParamInfo<WindowsBuild>& info) { return info.param.name; }
 
+// The fault programs whose faults qemu-i386 does not raise as the processor
+// does, with the reason. It raises no x87 or SSE exception at all, and it
+// hands Wine an access violation, an integer division by zero or a
+// privileged instruction without its trap number (Wine: "unexpected trap
+// -1"), so that Wine raises another exception for it. Its illegal
+// instruction and its stack overflow still reach the program as the same
+// exceptions as from the processor (Wine takes a trap it does not know for
+// an illegal instruction, and finds the stack overflow by the stack
+// pointer), with the faulting instruction's address: those run.
+const char* EmulatorSkipReason(const std::string& kind) {
+    static const struct {
+        const char* kind;
+        const char* reason;
+    } skipped[] = {
+        {"Overflow", "it raises no x87 exception"},
+        {"OverflowAtStart", "it raises no x87 exception"},
+        {"DivideByZero", "it raises no x87 exception"},
+        {"Invalid", "it raises no x87 exception"},
+        {"StackFault", "it raises no x87 exception"},
+        {"StoreOverflowBeforeWrite", "it raises no x87 exception"},
+        {"SseDivideByZero", "it raises no SSE exception"},
+        {"QuietExceptions", "it raises no x87 or SSE exception, so masked ones show nothing"},
+        {"IntegerDivideByZero", "it gives Wine the fault without its trap number (-1), Wine raises another exception"},
+        {"AccessViolation", "it gives Wine the fault without its trap number (-1), Wine raises another exception"},
+        {"PrivilegedInstruction", "it gives Wine the fault without its trap number (-1), Wine raises another exception"},
+    };
+    for (const auto& entry : skipped)
+        if (kind == entry.kind) return entry.reason;
+    return nullptr;
+}
+
 class WindowsFaultProgram : public testing::TestWithParam<std::tuple<WindowsBuild, faults::Expectation>> {};
 
 // The code of the fault, the report with the address of the faulting
@@ -36,6 +67,7 @@ TEST_P(WindowsFaultProgram, EndsWithTheCodeOfItsFaultAndKeepsEarlierRecords) {
     const WindowsBuild& build = std::get<0>(GetParam());
     const faults::Expectation& expected = std::get<1>(GetParam());
     SKIP_UNLESS_RUNNABLE(build);
+    if (const char* reason = EmulatorSkipReason(expected.kind)) SKIP_UNDER_EMULATION(build, reason);
     const std::string program = std::string("tests/windows/faults/fault_") + expected.kind + ".exe";
     TempDir dir;
     const ChildResult result = wintest::RunWindowsProgram(build, dir.path(), program);
@@ -117,6 +149,7 @@ TEST_P(WindowsTrapHandler, MapsEveryExceptionCodeOfItsTable) {
 TEST_P(WindowsTrapHandler, GivesSseFaultsTheCodesOfTheirKind) {
     const WindowsBuild& build = GetParam();
     SKIP_UNLESS_RUNNABLE(build);
+    SKIP_UNDER_EMULATION(build, "it raises no SSE exception");
     const struct {
         const char* argument;
         const char* site;

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "tests/windows/i386_execution.hpp"
+
 namespace wintest {
 
 namespace fs = std::filesystem;
@@ -49,60 +51,47 @@ void HandOver(const fs::path& dir) {
     }
 }
 
-// A complete i386 ELF program of 93 bytes: one program header loading the
-// file at 0x08048000, then  xor ebx,ebx; mov bl,42; xor eax,eax; inc eax;
-// int 0x80  (exit(42)).
-std::string TinyI386Program() {
-    std::string elf(84, '\0');
-    auto put16 = [&](std::size_t at, std::uint16_t v) {
-        elf[at] = static_cast<char>(v & 0xFF);
-        elf[at + 1] = static_cast<char>(v >> 8);
-    };
-    auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int k = 0; k < 4; ++k) elf[at + static_cast<std::size_t>(k)] = static_cast<char>(v >> (8 * k) & 0xFF);
-    };
-    constexpr std::uint32_t Base = 0x08048000;
-    const char ident[] = {0x7F, 'E', 'L', 'F', 1 /* 32-bit */, 1 /* little-endian */, 1 /* version */};
-    std::memcpy(elf.data(), ident, sizeof ident);
-    put16(16, 2);            // executable
-    put16(18, 3);            // i386
-    put32(20, 1);            // version
-    put32(24, Base + 84);    // entry: the code after the headers
-    put32(28, 52);           // program headers right after this header
-    put16(40, 52);           // header size
-    put16(42, 32);           // program header size
-    put16(44, 1);            // one program header
-    put32(52, 1);            // PT_LOAD
-    put32(56, 0);            // from file offset 0
-    put32(60, Base);         // virtual address
-    put32(64, Base);         // physical address
-    put32(68, 93);           // file size
-    put32(72, 93);           // memory size
-    put32(76, 5);            // readable, executable
-    put32(80, 0x1000);       // alignment
-    const unsigned char code[] = {0x31, 0xDB, 0xB3, 0x2A, 0x31, 0xC0, 0x40, 0xCD, 0x80};
-    elf.append(reinterpret_cast<const char*>(code), sizeof code);
-    return elf;
-}
-
-struct Probe {
-    bool runs = false;
-    std::string why;
+// How the 32-bit programs run here.
+enum class Route {
+    Native,           // the processor runs them
+    MachineEmulator,  // they run, but without x87 exceptions: an emulator the machine itself registered
+    PrivateEmulator,  // qemu-i386-static, registered in a binfmt_misc of the test's own namespace
+    None,
 };
 
+struct Probe {
+    Route route = Route::None;
+    std::string why;  // for None: why not
+};
+
+// The user that runs Wine, then the namespace with qemu-i386-static for
+// 32-bit x86 programs.
+void EnterWineEnvironmentUnderEmulator() {
+    EnterWineEnvironment();
+    i386exec::EnterPrivateBinfmt();
+}
+
 Probe Probe32BitExecution() {
-    const char* disabled = std::getenv("HOPSCOTCH_NO_32BIT");
-    if (disabled != nullptr && *disabled != '\0' && std::strcmp(disabled, "0") != 0)
-        return {false, "32-bit Windows program not run: HOPSCOTCH_NO_32BIT is set"};
     testsupport::TempDir dir;
-    const fs::path program = dir / "i386-probe";
-    std::ofstream(program, std::ios::binary) << TinyI386Program();
-    ::chmod(program.c_str(), 0755);
-    const testsupport::ChildResult result = testsupport::RunProgram(program);
-    if (result.exited && result.exitCode == 42) return {true, ""};
-    return {false,
-            "32-bit Windows program not run: this machine does not execute 32-bit x86 programs "
-            "(a tiny i386 program could not start)"};
+    const std::string program = (dir / "i386-probe").string();
+    i386exec::WriteTinyProgram(program);
+    HandOver(dir.path());
+    if (!i386exec::NativeExecutionDisabled()) {
+        const i386exec::Probe native = i386exec::StartTinyProgram(program, EnterWineEnvironment);
+        if (native.outcome == i386exec::Outcome::TrapsLikeTheProcessor) return {Route::Native, ""};
+        if (native.outcome == i386exec::Outcome::RunsWithoutX87Traps) return {Route::MachineEmulator, ""};
+    }
+    const i386exec::Probe emulated = i386exec::StartTinyProgram(program, EnterWineEnvironmentUnderEmulator);
+    if (emulated.outcome != i386exec::Outcome::DoesNotRun) return {Route::PrivateEmulator, ""};
+    return {Route::None,
+            std::string("32-bit Windows program not run: this machine does not execute 32-bit x86 programs") +
+                (i386exec::NativeExecutionDisabled() ? " (HOPSCOTCH_NO_32BIT is set)" : "") +
+                ", and qemu-i386-static could not run them either (" + emulated.detail + ")"};
+}
+
+const Probe& ThisMachine() {
+    static const Probe probe = Probe32BitExecution();
+    return probe;
 }
 
 }  // namespace
@@ -116,9 +105,34 @@ const std::vector<WindowsBuild>& WindowsBuilds() {
 }
 
 bool Runs32BitPrograms(std::string* why) {
-    static const Probe probe = Probe32BitExecution();
-    if (why != nullptr) *why = probe.why;
-    return probe.runs;
+    if (why != nullptr) *why = ThisMachine().why;
+    return ThisMachine().route != Route::None;
+}
+
+bool Emulates32BitPrograms() {
+    const Route route = ThisMachine().route;
+    return route == Route::MachineEmulator || route == Route::PrivateEmulator;
+}
+
+std::string HowThe32BitProgramsRun() {
+    switch (ThisMachine().route) {
+        case Route::Native:
+            return "32-bit Windows program: run natively, every test";
+        case Route::MachineEmulator:
+            return "32-bit Windows program: run by the emulator this machine has for 32-bit x86 programs "
+                   "(it raises no x87 exception); tests of faults it does not raise as the processor does "
+                   "are reported as skipped";
+        case Route::PrivateEmulator:
+            return "32-bit Windows program: run by qemu-i386-static, registered in a binfmt_misc of the tests' "
+                   "own user namespace; tests of faults it does not raise as the processor does are reported as "
+                   "skipped";
+        default:
+            return ThisMachine().why + " -- its tests are reported as skipped";
+    }
+}
+
+void Enter32BitExecution() {
+    if (ThisMachine().route == Route::PrivateEmulator) i386exec::EnterPrivateBinfmt();
 }
 
 bool CanRun(const WindowsBuild& build, std::string* why) {
@@ -139,7 +153,8 @@ testsupport::ChildResult RunUnderWine(const fs::path& dir, const std::vector<std
     HandOver(dir);
     testsupport::ChildOptions options;
     options.workingDirectory = dir;
-    options.beforeExec = EnterWineEnvironment;
+    options.beforeExec = for32Bit && ThisMachine().route == Route::PrivateEmulator ? EnterWineEnvironmentUnderEmulator
+                                                                                  : EnterWineEnvironment;
     return testsupport::RunProgram(for32Bit ? WINE_PROGRAM : WINE64_PROGRAM, arguments, options);
 }
 

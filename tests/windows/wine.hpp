@@ -5,18 +5,14 @@
 //
 // Two Windows builds: the 32-bit program (PE32, i386) and the 64-bit one
 // (PE32+, x86-64). The 64-bit one runs under Wine's 64-bit loader on every
-// x86-64 machine; the 32-bit one needs a kernel that executes 32-bit x86
-// code, which some machines lack. Its tests are skipped there, with the
-// reason, never passed.
+// x86-64 machine. The 32-bit one goes through Wine's 32-bit loader, which
+// the kernel runs natively where it executes 32-bit x86 code; elsewhere
+// qemu-i386-static runs it, registered for 32-bit x86 programs in a
+// binfmt_misc of a user namespace of the run's own (i386_execution.hpp).
+// Under the emulator the tests of faults it does not raise as the processor
+// does are skipped, with the reason, never passed; where neither way works
+// every 32-bit test is skipped.
 //
-// Every run uses the prefix the test fixture made for this test run, and
-// the Wine server the fixture started for it, with no display. Wine's error
-// messages (and only those) go to the program's standard error, which a
-// failing test prints. A test run as root starts Wine as
-// the unprivileged user nobody: root passes every permission check, so a
-// read-only file would not stop a program started as root. The working
-// directory then belongs to nobody for the run.
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,12 +31,25 @@ struct WindowsBuild {
 // Both builds, the 32-bit one first.
 const std::vector<WindowsBuild>& WindowsBuilds();
 
-// Whether this machine executes 32-bit x86 programs: decided once, by
-// starting a tiny i386 program. The environment variable
-// HOPSCOTCH_NO_32BIT (set and not "0") makes it answer no, so that a machine
-// that has the support can check what the tests do on one that has not.
-// `why` gets one line for the answer no.
+// Whether the 32-bit programs run here, natively or under an emulator:
+// decided once, by starting a tiny i386 program, first as it is and then
+// under qemu-i386-static in a namespace of its own. HOPSCOTCH_NO_32BIT (set
+// and not "0") leaves out the first, so that a machine that runs 32-bit code
+// can check what the tests do on one that cannot. `why` gets one line for
+// the answer no.
 bool Runs32BitPrograms(std::string* why = nullptr);
+
+// Whether they run under an emulator, which raises no x87 or SSE exception
+// and gives Wine some faults without their trap number.
+bool Emulates32BitPrograms();
+
+// One line: how the 32-bit programs run here, or why they do not.
+std::string HowThe32BitProgramsRun();
+
+// For a forked child about to start Wine's 32-bit loader outside the tests
+// (the prefix's boot): enters the namespace of the emulator where the
+// 32-bit programs need it; does nothing elsewhere.
+void Enter32BitExecution();
 
 // Whether the build's programs can run here; `why` as above.
 bool CanRun(const WindowsBuild& build, std::string* why);
@@ -76,6 +85,15 @@ std::string Described(const testsupport::ChildResult& result);
 const std::string& CompleteWindowsResult(const WindowsBuild& build);
 
 }  // namespace wintest
+
+// Skips the current test, with the reason, where the build's programs run
+// under an emulator that does not raise the fault the test needs as the
+// processor does.
+#define SKIP_UNDER_EMULATION(build, reason)                                  \
+    do {                                                                     \
+        if ((build).needs32BitExecution && wintest::Emulates32BitPrograms()) \
+            GTEST_SKIP() << "under emulation: " << (reason);                 \
+    } while (false)
 
 // Skips the current test where the build's programs cannot run here.
 #define SKIP_UNLESS_RUNNABLE(build)                                      \

@@ -2,7 +2,13 @@
 # Makes or removes the Wine prefix of the windows tests, and the one Wine
 # server that serves it for the whole test run.
 #
-#   wine_prefix.sh create|remove <prefix> <wine> <wineserver>
+#   wine_prefix.sh create|remove <prefix> <wine> <wineserver> [<launcher>]
+#
+# `create` boots the prefix through the launcher (windows_i386_probe --run),
+# which starts Wine where the 32-bit programs run as in the tests: under
+# qemu-i386-static where the machine cannot execute them itself. The boot
+# sets up the prefix's 32-bit half with Wine's 32-bit programs; without
+# them, a 32-bit program would find no kernel32.dll there.
 #
 # Started as root, Wine runs as the unprivileged user nobody (uid 65534), as
 # the tests do: the prefix must belong to the user that runs Wine.
@@ -17,7 +23,7 @@
 # ends it. The server and the processes of the boot write to wine.log in the
 # prefix (not to the test's output, which they would keep open).
 set -eu
-action=$1 prefix=$2 wine=$3 wineserver=$4
+action=$1 prefix=$2 wine=$3 wineserver=$4 launcher=${5:-}
 log=$prefix/wine.log
 
 as_wine_user() {
@@ -59,14 +65,23 @@ case $action in
     if [ "$(id -u)" -eq 0 ]; then chown 65534:65534 "$prefix" "$log"; fi
     # -p: the server stays when no program runs, until `remove` ends it.
     as_wine_user "$wineserver" -p </dev/null >>"$log" 2>&1 || fail "the Wine server did not start"
-    as_wine_user "$wine" wineboot --init </dev/null >>"$log" 2>&1 || fail "wineboot --init failed"
+    if [ -n "$launcher" ]; then
+      # A copy in the prefix, where the user that runs Wine can start it
+      # whatever the permissions of the build directory.
+      cp "$launcher" "$prefix/i386-launcher"
+      if [ "$(id -u)" -eq 0 ]; then chown 65534:65534 "$prefix/i386-launcher"; fi
+      as_wine_user "$prefix/i386-launcher" --run "$wine" wineboot --init </dev/null >>"$log" 2>&1 ||
+        fail "wineboot --init failed"
+    else
+      as_wine_user "$wine" wineboot --init </dev/null >>"$log" 2>&1 || fail "wineboot --init failed"
+    fi
     ;;
   remove)
     end_server
     rm -rf "$prefix"
     ;;
   *)
-    echo "usage: $0 create|remove <prefix> <wine> <wineserver>" >&2
+    echo "usage: $0 create|remove <prefix> <wine> <wineserver> [<launcher>]" >&2
     exit 2
     ;;
 esac
