@@ -43,6 +43,7 @@ int RunAnimate(const Arguments& arguments, std::ostream& out) {
     const Shown shown = ShownOption(line);
     const int fps = FramesPerSecond(line);
 
+    RefuseOutputOverInput(line, {input}, {output});
     const ResultContents c = ReadResultFile(input);
     RequireUsableRecords(c);
     std::vector<Layer> values;
