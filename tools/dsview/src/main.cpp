@@ -64,7 +64,7 @@ void GeneralHelp(std::ostream& out) {
     for (const char* picture : PictureCommands)
         if (name == picture)
             throw UsageError(prefix + "command '" + name + "' is not in this dsview: it was built without " +
-                             DSVIEW_PICTURES_MISSING + "; install that and build dsview again");
+                             DSVIEW_PICTURES_MISSING + "; install and build again to have it");
     throw UsageError(prefix + "unknown command '" + name + "' (see 'dsview --help')");
 }
 
