@@ -22,28 +22,41 @@ namespace {
 // A fixed table of C strings, so that the handler reads nothing that is being
 // allocated or freed: a slot is filled before its file exists and cleared
 // after the file is gone or renamed.
+// The directories made for an output are kept the same way, and removed
+// (when empty) after the files, the deepest first.
 constexpr int TemporarySlots = 1024;
 std::atomic<char*> Temporaries[TemporarySlots];
+constexpr int DirectorySlots = 64;
+std::atomic<char*> Directories[DirectorySlots];
 
-int RegisterTemporary(const std::string& path) {
-    for (int k = 0; k < TemporarySlots; ++k) {
+template <int Slots>
+int Register(std::atomic<char*> (&table)[Slots], const std::string& path) {
+    for (int k = 0; k < Slots; ++k) {
         char* expected = nullptr;
         char* copy = ::strdup(path.c_str());
         if (copy == nullptr) return -1;
-        if (Temporaries[k].compare_exchange_strong(expected, copy)) return k;
+        if (table[k].compare_exchange_strong(expected, copy)) return k;
         std::free(copy);
     }
-    return -1;  // more files than slots: only a signal would leave these behind
+    return -1;  // more than the slots: only a signal would leave these behind
 }
 
-void UnregisterTemporary(int slot) {
-    if (slot < 0) return;
-    std::free(Temporaries[slot].exchange(nullptr));
+template <int Slots>
+void Release(std::atomic<char*> (&table)[Slots], const std::string& path) {
+    for (auto& slot : table) {
+        const char* held = slot.load();
+        if (held != nullptr && path == held) {
+            std::free(slot.exchange(nullptr));
+            return;
+        }
+    }
 }
 
 extern "C" void RemoveTemporariesAndDie(int signal) {
     for (auto& slot : Temporaries)
         if (const char* path = slot.load()) ::unlink(path);
+    for (int k = DirectorySlots - 1; k >= 0; --k)
+        if (const char* path = Directories[k].load()) ::rmdir(path);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -115,17 +128,11 @@ OutputFiles::~OutputFiles() {
     ReleaseSlots();
 }
 
-// Clears the slots of this output's temporary files: they are gone or renamed.
+// Clears the slots of this output's temporary files (gone or renamed) and
+// directories (removed, or holding the output).
 void OutputFiles::ReleaseSlots() {
-    for (auto& slot : Temporaries) {
-        const char* path = slot.load();
-        if (path == nullptr) continue;
-        for (const Staged& s : staged_)
-            if (s.temporary == path) {
-                std::free(slot.exchange(nullptr));
-                break;
-            }
-    }
+    for (const Staged& s : staged_) Release(Temporaries, s.temporary);
+    for (const std::string& dir : createdDirectories_) Release(Directories, dir);
 }
 
 void OutputFiles::createDirectories(const std::string& path) {
@@ -137,7 +144,12 @@ void OutputFiles::createDirectories(const std::string& path) {
         if (dir == dir.parent_path()) break;
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (::mkdir(it->c_str(), 0777) != 0) CannotCreate(path, errno);
+        Register(Directories, it->string());
+        if (::mkdir(it->c_str(), 0777) != 0) {
+            const int error = errno;
+            Release(Directories, it->string());
+            CannotCreate(path, error);
+        }
         createdDirectories_.push_back(it->string());
     }
 }
@@ -167,11 +179,11 @@ void OutputFiles::add(const std::string& path, std::string_view bytes) {
 
     // The slot is taken before the file exists, with the name mkstemp will
     // fill in (it only replaces the X's), so a signal finds it either way.
-    const int slot = RegisterTemporary(pattern);
+    const int slot = Register(Temporaries, pattern);
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
         const int error = errno;
-        UnregisterTemporary(slot);
+        if (slot >= 0) std::free(Temporaries[slot].exchange(nullptr));
         CannotCreate(path, error);
     }
     if (slot >= 0) std::strcpy(Temporaries[slot].load(), pattern.c_str());
