@@ -15,7 +15,12 @@ namespace dsview {
 namespace {
 
 // What the figures of a run of the program mean, after the summary.
-constexpr const char* DeviationExplanation = "";
+constexpr const char* DeviationExplanation =
+    "The deviation is the scheme's own truncation error at this grid and time step,\n"
+    "not rounding: tau*b/h^2, with b = exp(2(x + y + sin t)), runs at t = pi/2 from\n"
+    "about 12 at (0,0) to about 634 at (1,1). The error starts next to (1,1), travels\n"
+    "down the diagonal and is largest near (0,0), where u is smallest. Every platform\n"
+    "writes the same bits, so these figures are the same everywhere.\n";
 
 void WriteCsv(const std::vector<RecordDeviation>& deviations, std::ostream& out) {
     out << "record,level,t,largest_percent,mean_percent,worst_i,worst_j\n";
@@ -81,7 +86,8 @@ const Command ErrorCommand = {
     "exp(x + y + sin t), in percent, and the node (i,j) where the largest occurs\n"
     "('-' where every node is exact). The mean is taken over the 19 x 19\n"
     "interior nodes; the boundary is the exact solution. A summary line\n"
-    "follows: the worst record and node, and the last record.\n"
+    "follows: the worst record and node, and the last record, then a few lines\n"
+    "on where the deviation comes from.\n"
     "\n"
     "  --csv   comma-separated values instead, with a header line:\n"
     "          record,level,t,largest_percent,mean_percent,worst_i,worst_j\n"

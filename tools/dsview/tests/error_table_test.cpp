@@ -94,6 +94,8 @@ TEST_F(ErrorTable, TextTableAndSummary) {
     EXPECT_EQ(lines[1], "     0    400  1.570796    0.000000    0.000000  -");
     EXPECT_EQ(lines[22].substr(0, 32), "    21    442  1.735730    6.788") << lines[22];
     EXPECT_EQ(lines[22].substr(lines[22].size() - 5), "(3,3)");
+    // Then where the deviation comes from.
+    EXPECT_NE(run.out.find("\nThe deviation is the scheme's own truncation error"), std::string::npos) << run.out;
     const std::string& summary = lines[202];
     EXPECT_EQ(summary.rfind("largest deviation 6.78", 0), 0u) << summary;
     EXPECT_NE(summary.find("% at node (3,3) of record 21 (level 442, t = 1.735730); last record 200 (level 800): "
