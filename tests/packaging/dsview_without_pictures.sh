@@ -31,7 +31,7 @@ for command in plot animate; do
   status=0
   err=$("$dsview" "$command" "$work/run/ds.dat" -o "$work/run/out" 2>&1 >/dev/null) || status=$?
   [ "$status" -eq 2 ] || fail "$command exited $status"
-  [ "$err" = "dsview: command '$command' is not in this dsview: it was built without libpng and giflib (Debian packages libpng-dev and libgif-dev); install and build again to have it" ] ||
+  [ "$err" = "dsview: command '$command' is not in this dsview: it was built without libpng and giflib (Debian packages libpng-dev and libgif-dev): install them and build again to have it" ] ||
     fail "$command: $err"
   [ ! -e "$work/run/out" ] || fail "$command wrote a file"
 done

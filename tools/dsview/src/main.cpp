@@ -20,7 +20,8 @@ using namespace dsview;
 #define DSVIEW_PICTURES 1
 #endif
 #ifndef DSVIEW_PICTURES_MISSING
-#define DSVIEW_PICTURES_MISSING "libpng and giflib (Debian packages libpng-dev and libgif-dev)"
+#define DSVIEW_PICTURES_MISSING \
+    "it was built without libpng and giflib (Debian packages libpng-dev and libgif-dev)"
 #endif
 
 const Command* const Commands[] = {&InfoCommand, &CheckCommand, &ErrorCommand, &ExportCommand,
@@ -48,8 +49,7 @@ void GeneralHelp(std::ostream& out) {
         out << "  " << name << c->summary << "\n";
     }
 #if !DSVIEW_PICTURES
-    out << "  (plot and animate are not in this dsview: it was built without\n"
-           "  " DSVIEW_PICTURES_MISSING ")\n";
+    out << "  (plot and animate are not in this dsview: " DSVIEW_PICTURES_MISSING ")\n";
 #endif
     out << "\n"
            "'dsview COMMAND --help' or 'dsview help COMMAND' explains a command.\n"
@@ -63,8 +63,7 @@ void GeneralHelp(std::ostream& out) {
     const std::string prefix = context == nullptr ? "" : std::string(context) + ": ";
     for (const char* picture : PictureCommands)
         if (name == picture)
-            throw UsageError(prefix + "command '" + name + "' is not in this dsview: it was built without " +
-                             DSVIEW_PICTURES_MISSING + "; install and build again to have it");
+            throw UsageError(prefix + "command '" + name + "' is not in this dsview: " + DSVIEW_PICTURES_MISSING);
     throw UsageError(prefix + "unknown command '" + name + "' (see 'dsview --help')");
 }
 
