@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -94,6 +95,15 @@ std::string ResolvedTarget(const std::string& path) {
     return path;
 }
 
+// Six letters or digits, different from call to call and process to process.
+std::string RandomSuffix() {
+    static std::mt19937_64 generator(std::random_device{}() ^ static_cast<std::uint64_t>(::getpid()));
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string suffix(6, ' ');
+    for (char& c : suffix) c = Letters[generator() % (sizeof Letters - 1)];
+    return suffix;
+}
+
 mode_t NewFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -174,20 +184,23 @@ void OutputFiles::add(const std::string& path, std::string_view bytes) {
     const std::filesystem::path targetPath(target);
     std::filesystem::path dir = targetPath.parent_path();
     if (dir.empty()) dir = ".";
-    std::string name = targetPath.filename().string().substr(0, 200);
-    std::string pattern = (dir / ("." + name + ".dsview-XXXXXX")).string();
+    const std::string name = targetPath.filename().string().substr(0, 200);
 
-    // The slot is taken before the file exists, with the name mkstemp will
-    // fill in (it only replaces the X's), so a signal finds it either way.
-    const int slot = Register(Temporaries, pattern);
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
+    // The slot holds the temporary's full name before the file exists, so a
+    // signal at any moment finds it.
+    std::string temporary;
+    int slot = -1;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temporary = (dir / ("." + name + ".dsview-" + RandomSuffix())).string();
+        slot = Register(Temporaries, temporary);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+        if (fd >= 0) break;
         const int error = errno;
         if (slot >= 0) std::free(Temporaries[slot].exchange(nullptr));
-        CannotCreate(path, error);
+        if (error != EEXIST || attempt == 100) CannotCreate(path, error);
     }
-    if (slot >= 0) std::strcpy(Temporaries[slot].load(), pattern.c_str());
-    staged_.push_back({target, pattern});
+    staged_.push_back({target, temporary});
 
     int error = ::fchmod(fd, exists ? (info.st_mode & 07777) : NewFileMode()) != 0 ? errno : 0;
     if (error == 0) error = WriteAll(fd, bytes);
