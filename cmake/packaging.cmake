@@ -5,6 +5,12 @@
 
 include(GNUInstallDirs)
 
+# The manual pages carry the project's version: they are configured into the
+# build tree (man/NAME.1), and installed and rendered from there.
+foreach(page IN ITEMS hopscotch dsview)
+  configure_file(${PROJECT_SOURCE_DIR}/man/${page}.1 ${CMAKE_BINARY_DIR}/man/${page}.1 @ONLY)
+endforeach()
+
 set(HOPSCOTCH_PACKAGE_MAINTAINER "hopscotch maintainers <maintainers@hopscotch.example.org>"
     CACHE STRING "Maintainer named in the Debian package and its changelog")
 
@@ -31,9 +37,9 @@ if(WIN32)
     set(text_page ${CMAKE_BINARY_DIR}/hopscotch.1.txt)
     add_custom_command(
       OUTPUT ${text_page}
-      COMMAND ${CMAKE_COMMAND} -DGROFF=${HOPSCOTCH_GROFF} -DINPUT=${PROJECT_SOURCE_DIR}/man/hopscotch.1
+      COMMAND ${CMAKE_COMMAND} -DGROFF=${HOPSCOTCH_GROFF} -DINPUT=${CMAKE_BINARY_DIR}/man/hopscotch.1
               -DOUTPUT=${text_page} -P ${PROJECT_SOURCE_DIR}/cmake/render_man_text.cmake
-      DEPENDS ${PROJECT_SOURCE_DIR}/man/hopscotch.1 ${PROJECT_SOURCE_DIR}/cmake/render_man_text.cmake
+      DEPENDS ${CMAKE_BINARY_DIR}/man/hopscotch.1 ${PROJECT_SOURCE_DIR}/cmake/render_man_text.cmake
       COMMENT "Rendering the manual page as text")
     add_custom_target(hopscotch_man_text ALL DEPENDS ${text_page})
     install(FILES ${text_page} DESTINATION .)
@@ -53,9 +59,9 @@ if(WIN32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
   # ----- Linux: the GNU layout, and a Debian package of it --------------------
-  install(FILES ${PROJECT_SOURCE_DIR}/man/hopscotch.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${CMAKE_BINARY_DIR}/man/hopscotch.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   if(TARGET dsview)
-    install(FILES ${PROJECT_SOURCE_DIR}/man/dsview.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${CMAKE_BINARY_DIR}/man/dsview.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)

@@ -8,7 +8,7 @@ JOBS=${JOBS:-2}
 # --- what the tests need -----------------------------------------------------
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-packages=(cmake g++ libgtest-dev libbenchmark-dev libmpfr-dev libpng-dev python3-numpy
+packages=(cmake g++ libgtest-dev libbenchmark-dev libmpfr-dev libpng-dev python3-numpy python3-vtk9 python3-pil
           clang libclang-rt-14-dev valgrind g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386
           wine64-preloader wine32-preloader:i386
           libgif-dev gifsicle lintian mandoc groff-base dpkg-dev
@@ -46,6 +46,7 @@ for entry in "${tools[@]}"; do
   command -v "$tool" >/dev/null 2>&1 || absent+=("$tool (Debian package ${entry#*:})")
 done
 /usr/bin/python3 -c 'import numpy' 2>/dev/null || absent+=("Debian's python3 with numpy (Debian package python3-numpy)")
+/usr/bin/python3 -c 'import vtkmodules.vtkIOXML, PIL.Image' 2>/dev/null || absent+=("Debian's python3 with VTK and Pillow (Debian packages python3-vtk9, python3-pil)")
 [ -e /usr/lib/wine/wine ] || absent+=("Wine's 32-bit part (Debian package wine32:i386)")
 [ -e /usr/lib/wine/wine-preloader ] || absent+=("Wine's 32-bit preloader (Debian package wine32-preloader:i386)")
 if [ ${#absent[@]} -gt 0 ]; then

@@ -43,7 +43,7 @@ if grep -v '^\./\(usr/.*\)\?$' "$work/contents"; then fail "files outside /usr";
 if grep '/man/.*\.1$' "$work/contents"; then fail "uncompressed manual page"; fi
 
 dpkg-deb -x "$deb" "$work/root"
-gzip -dc "$work/root/usr/share/man/man1/hopscotch.1.gz" | cmp - "$source/man/hopscotch.1"
+gzip -dc "$work/root/usr/share/man/man1/hopscotch.1.gz" | cmp - "$build/man/hopscotch.1"
 bash "$source/tests/canonical_result.sh" "$work/root/usr/bin/hopscotch"
 mkdir "$work/run"
 (cd "$work/run" && "$work/root/usr/bin/hopscotch")

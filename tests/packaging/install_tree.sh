@@ -21,8 +21,9 @@ done
 for picture in "$source"/docs/*; do
   cmp "$picture" "$prefix/share/doc/hopscotch/docs/$(basename "$picture")" || fail "docs/$(basename "$picture") differs"
 done
-# A plain install leaves the pages as written.
-cmp "$source/man/hopscotch.1" "$prefix/share/man/man1/hopscotch.1"
+# A plain install leaves the pages as configured, with the project's version.
+cmp "$build/man/hopscotch.1" "$prefix/share/man/man1/hopscotch.1"
+cmp "$build/man/dsview.1" "$prefix/share/man/man1/dsview.1"
 
 bash "$source/tests/canonical_result.sh" "$prefix/bin/hopscotch"
 mkdir "$work/run"

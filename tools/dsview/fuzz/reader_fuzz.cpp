@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data[0] == 0xa5) {
         const int last = static_cast<int>(contents.records.size()) - 1;
         (void)dsview::DrawHeatMap(contents.records[last], "u", "u");
-        (void)dsview::DrawHeatMap(dsview::RelativeDeviation(contents.records[last], last), "error", "%");
+        (void)dsview::DrawHeatMap(dsview::RelativeDeviationPercent(contents.records[last], last), "error", "%");
     }
     return 0;
 }

@@ -43,6 +43,7 @@ int RunAnimate(const Arguments& arguments, std::ostream& out) {
     const Shown shown = ShownOption(line);
     const int fps = FramesPerSecond(line);
 
+    RefuseOutputOverInput(line, {input}, {output});
     const ResultContents c = ReadResultFile(input);
     RequireUsableRecords(c);
     std::vector<Layer> values;
@@ -81,8 +82,8 @@ const Command AnimateCommand = {
     "  --fps N           frames a second, 1 to 50 (default 10); a frame lasts\n"
     "                    100/N hundredths of a second, rounded\n"
     "\n"
-    "FILE may hold fewer records than a complete run, but only whole records of\n"
-    "finite values.\n",
+    "FILE may be the file of a failed run: its whole records are drawn, and the\n"
+    "bytes of a partial record after them counted on standard error.\n",
     RunAnimate,
 };
 

@@ -1,38 +1,49 @@
 #include "src/deviation.hpp"
 
-#include <cmath>
-
+#include "extended/extended.hpp"
 #include "solver/grid.hpp"
 #include "src/exact_layer.hpp"
 
 namespace dsview {
 
-Layer RelativeDeviation(const Layer& layer, int record) {
+namespace {
+
+// 100 |u - exact| / exact in the extended type: the difference of two
+// doubles this close is exact there, and so is its product with 100.
+Ext DeviationPercent(double u, double exact) {
+    const Ext difference = u >= exact ? Ext{u} - Ext{exact} : Ext{exact} - Ext{u};
+    return difference * Ext{100.0} / Ext{exact};
+}
+
+}  // namespace
+
+Layer RelativeDeviationPercent(const Layer& layer, int record) {
     const Layer exact = ExactLayer(record);
     Layer deviation{};
     for (int i = 0; i < GridSize; ++i)
         for (int j = 0; j < GridSize; ++j)
-            deviation.cell[i][j] = std::fabs(layer.cell[i][j] - exact.cell[i][j]) / exact.cell[i][j];
+            deviation.cell[i][j] = static_cast<double>(DeviationPercent(layer.cell[i][j], exact.cell[i][j]));
     return deviation;
 }
 
 RecordDeviation MeasureRecord(const Layer& layer, int record) {
-    const Layer deviation = RelativeDeviation(layer, record);
+    const Layer exact = ExactLayer(record);
     RecordDeviation result;
     result.record = record;
     result.level = LevelOfRecord(record);
     result.time = RecordTime(record);
-    double sum = 0.0;
-    for (int i = 1; i < GridSize - 1; ++i)
-        for (int j = 1; j < GridSize - 1; ++j) sum += deviation.cell[i][j];
-    result.mean = sum / ((GridSize - 2) * (GridSize - 2));
+    Ext sum{0.0};
     for (int i = 0; i < GridSize; ++i)
-        for (int j = 0; j < GridSize; ++j)
-            if (deviation.cell[i][j] > result.largest) {
-                result.largest = deviation.cell[i][j];
-                result.worstI = i;
-                result.worstJ = j;
+        for (int j = 0; j < GridSize; ++j) {
+            const Ext deviation = DeviationPercent(layer.cell[i][j], exact.cell[i][j]);
+            const double rounded = static_cast<double>(deviation);
+            if (i != 0 && i != GridSize - 1 && j != 0 && j != GridSize - 1) sum += deviation;
+            if (rounded > result.largest) {
+                result.largest = rounded;
+                result.worst = Node{i, j};
             }
+        }
+    result.mean = static_cast<double>(sum / Ext{static_cast<double>((GridSize - 2) * (GridSize - 2))});
     return result;
 }
 

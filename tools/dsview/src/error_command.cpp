@@ -14,11 +14,24 @@ namespace dsview {
 
 namespace {
 
+// What the figures of a run of the program mean, after the summary.
+constexpr const char* DeviationExplanation =
+    "The deviation is the scheme's own truncation error at this grid and time step,\n"
+    "not rounding: tau*b/h^2, with b = exp(2(x + y + sin t)), runs at t = pi/2 from\n"
+    "about 12 at (0,0) to about 634 at (1,1). The error starts next to (1,1), travels\n"
+    "down the diagonal and is largest near (0,0), where u is smallest. Every platform\n"
+    "writes the same bits, so these figures are the same everywhere.\n";
+
 void WriteCsv(const std::vector<RecordDeviation>& deviations, std::ostream& out) {
-    out << "record,level,t,largest,mean,worst_i,worst_j\n";
-    for (const RecordDeviation& d : deviations)
+    out << "record,level,t,largest_percent,mean_percent,worst_i,worst_j\n";
+    for (const RecordDeviation& d : deviations) {
         out << d.record << ',' << d.level << ',' << FormatExact(d.time) << ',' << FormatExact(d.largest) << ','
-            << FormatExact(d.mean) << ',' << d.worstI << ',' << d.worstJ << '\n';
+            << FormatExact(d.mean) << ',';
+        if (d.worst)
+            out << d.worst->i << ',' << d.worst->j << '\n';
+        else
+            out << ",\n";
+    }
 }
 
 void WriteTable(const std::vector<RecordDeviation>& deviations, std::ostream& out) {
@@ -26,19 +39,23 @@ void WriteTable(const std::vector<RecordDeviation>& deviations, std::ostream& ou
     out << "record  level         t   largest %      mean %  worst node\n";
     for (const RecordDeviation& d : deviations) {
         char node[32] = "-";
-        if (d.largest > 0.0) std::snprintf(node, sizeof node, "(%d,%d)", d.worstI, d.worstJ);
+        if (d.worst) std::snprintf(node, sizeof node, "(%d,%d)", d.worst->i, d.worst->j);
         std::snprintf(line, sizeof line, "%6d  %5d  %8.6f  %10.6f  %10.6f  %s\n", d.record, d.level, d.time,
-                      100.0 * d.largest, 100.0 * d.mean, node);
+                      d.largest, d.mean, node);
         out << line;
     }
     const RecordDeviation& worst = WorstRecord(deviations);
     const RecordDeviation& last = deviations.back();
+    if (!worst.worst) {
+        out << "no deviation: every record is the exact solution\n";
+        return;
+    }
     std::snprintf(line, sizeof line,
                   "largest deviation %.4f %% at node (%d,%d) of record %d (level %d, t = %.6f); "
                   "last record %d (level %d): largest %.4f %%, mean %.4f %%\n",
-                  100.0 * worst.largest, worst.worstI, worst.worstJ, worst.record, worst.level, worst.time,
-                  last.record, last.level, 100.0 * last.largest, 100.0 * last.mean);
-    out << line;
+                  worst.largest, worst.worst->i, worst.worst->j, worst.record, worst.level, worst.time, last.record,
+                  last.level, last.largest, last.mean);
+    out << line << DeviationExplanation;
 }
 
 int RunError(const Arguments& arguments, std::ostream& out) {
@@ -69,14 +86,17 @@ const Command ErrorCommand = {
     "exp(x + y + sin t), in percent, and the node (i,j) where the largest occurs\n"
     "('-' where every node is exact). The mean is taken over the 19 x 19\n"
     "interior nodes; the boundary is the exact solution. A summary line\n"
-    "follows: the worst record and node, and the last record.\n"
+    "follows: the worst record and node, and the last record, then a few lines\n"
+    "on where the deviation comes from.\n"
     "\n"
     "  --csv   comma-separated values instead, with a header line:\n"
-    "          record,level,t,largest,mean,worst_i,worst_j\n"
-    "          deviations as fractions (not percent), every number exact.\n"
+    "          record,level,t,largest_percent,mean_percent,worst_i,worst_j\n"
+    "          deviations in percent as in the table, every number exact\n"
+    "          (worst_i and worst_j empty for an exact record).\n"
     "\n"
-    "FILE may hold fewer records than a complete run (the file of a failed run),\n"
-    "but only whole records of finite values.\n",
+    "FILE may be the file of a failed run: fewer records than a complete run,\n"
+    "perhaps a partial record after them (counted on standard error and left\n"
+    "out). Its whole records must hold finite values.\n",
     RunError,
 };
 

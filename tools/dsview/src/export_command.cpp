@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <ostream>
 
+#include "solver/grid.hpp"
+
 #include "src/command_line.hpp"
 #include "src/commands.hpp"
 #include "src/csv_writer.hpp"
@@ -16,14 +18,36 @@ namespace dsview {
 
 namespace {
 
-void WriteVtk(const std::vector<Layer>& records, const std::string& output) {
-    const std::filesystem::path collection(output);
-    std::filesystem::path stem = collection.filename();
+// STEM of STEM.pvd: the record files are STEM_000.vti, STEM_001.vti, ...
+std::string VtkStem(const std::string& output) {
+    std::filesystem::path stem = std::filesystem::path(output).filename();
     if (stem.extension() == ".pvd") stem.replace_extension();
     if (stem.empty() || stem == "." || stem == "..") stem = "record";
-    const VtkSeries series = EncodeVtkSeries(records, stem.string());
-    for (const VtkFile& file : series.records) WriteOutputFile((collection.parent_path() / file.name).string(), file.text);
-    WriteOutputFile(output, series.collection);
+    return stem.string();
+}
+
+std::string VtkRecordPath(const std::string& output, const std::string& fileName) {
+    return (std::filesystem::path(output).parent_path() / fileName).string();
+}
+
+// The series is complete or absent: the record files and the collection are
+// renamed into place only once every one of them is written, into a
+// directory made for them where it is missing.
+void WriteVtk(const std::vector<Layer>& records, const std::string& output) {
+    const VtkSeries series = EncodeVtkSeries(records, VtkStem(output));
+    OutputFiles files;
+    files.createDirectories(output);
+    for (const VtkFile& file : series.records) files.add(VtkRecordPath(output, file.name), file.text);
+    files.add(output, series.collection);
+    files.commit();
+}
+
+// Every file an export to `output` may write.
+std::vector<std::string> ExportOutputs(const std::string& format, const std::string& output) {
+    std::vector<std::string> outputs{output};
+    if (format == "vtk")
+        for (int n = 0; n < RecordCount; ++n) outputs.push_back(VtkRecordPath(output, VtkRecordFileName(VtkStem(output), n)));
+    return outputs;
 }
 
 int RunExport(const Arguments& arguments, std::ostream& out) {
@@ -37,6 +61,8 @@ int RunExport(const Arguments& arguments, std::ostream& out) {
     if (format != "npy" && format != "csv" && format != "vtk")
         line.fail("unknown format '" + format + "' (use npy, csv or vtk)");
     const std::string output = line.has("--output") ? line.required("--output") : line.required("-o");
+
+    RefuseOutputOverInput(line, {input}, ExportOutputs(format, output));
 
     const ResultContents c = ReadResultFile(input);
     RequireUsableRecords(c);
@@ -66,9 +92,15 @@ const Command ExportCommand = {
     "                their times; each record goes to its own VTK image file\n"
     "                (structured points, 21 x 21 nodes, spacing 0.05) named\n"
     "                STEM_000.vti, STEM_001.vti, ... beside OUT, where STEM is\n"
-    "                OUT's name without .pvd. Point arrays: u and\n"
-    "                relative_deviation. Open OUT in ParaView for a time series.\n"
-    "  -o, --output OUT  the file to write (existing files are replaced).\n",
+    "                OUT's name without .pvd (OUT's directory is made\n"
+    "                where it is missing). Point arrays: u and\n"
+    "                relative_deviation_percent, |u - exact| / exact in\n"
+    "                percent. Open OUT in ParaView for a time series.\n"
+    "  -o, --output OUT  the file to write. An existing file is replaced only\n"
+    "                once the new one is complete (a failed export leaves it as\n"
+    "                it was); OUT may not be FILE itself.\n"
+    "\n"
+    "FILE may be the file of a failed run: its whole records are exported.\n",
     RunExport,
 };
 

@@ -22,6 +22,7 @@ int RunHistory(const Arguments& arguments, std::ostream& out) {
     }
     const std::string& input = line.inputFile();
     const std::string output = line.has("--output") ? line.required("--output") : line.required("-o");
+    RefuseOutputOverInput(line, {input}, {output});
     const ResultContents c = ReadResultFile(input);
     RequireUsableRecords(c);
     WriteOutputFile(output, DrawHistorySvg(MeasureRecords(c.records), c.name));

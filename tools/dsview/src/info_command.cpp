@@ -56,14 +56,17 @@ int RunInfo(const Arguments& arguments, std::ostream& out) {
     if (c.wholeRecords <= static_cast<std::uint64_t>(RecordCount))
         out << "non-finite:     " << nonFinite << " values\n";
 
-    std::optional<std::string> problem = LayoutProblem(c);
-    if (!problem && c.wholeRecords < static_cast<std::uint64_t>(RecordCount))
-        problem = "incomplete run: " + std::to_string(c.wholeRecords) + " of " + std::to_string(RecordCount) +
-                  " records";
-    if (!problem) problem = NonFiniteProblem(c);
-    out << "complete run:   " << (problem ? "no" : "yes") << " (" << RecordCount << " records, levels " << StartLevel
-        << " to " << EndLevel << ")\n";
-    if (problem) throw FileError(c.name + ": " + *problem);
+    const bool complete = !CompleteRunProblem(c);
+    out << "complete run:   ";
+    if (complete)
+        out << "yes, " << RecordCount << " records (levels " << StartLevel << " to " << EndLevel << ")\n";
+    else
+        out << "no: " << c.wholeRecords << (c.wholeRecords == 1 ? " whole record" : " whole records")
+            << ", a complete run has " << RecordCount << " (levels " << StartLevel << " to " << EndLevel << ")\n";
+    // A file of whole records of finite values, perhaps followed by part of
+    // one more (the file of a failed run), is described without complaint;
+    // anything else is not a result file.
+    RequireUsableRecords(c);
     return 0;
 }
 
@@ -77,10 +80,13 @@ const Command InfoCommand = {
     "Describes a result file: its size, the number of whole records, the level\n"
     "and time of the first and the last, the bytes of a partial record at the\n"
     "end if any, the number of NaN or infinite values, and whether it is a\n"
-    "complete run (201 whole records of finite values, nothing more).\n"
+    "complete run as 'dsview check' demands it (201 whole records of finite\n"
+    "values, the exact boundary, nothing more).\n"
     "\n"
-    "Exit status: 0 for a complete run; 1 otherwise, with the reason on standard\n"
-    "error (the description is still printed when the file could be read).\n",
+    "Exit status: 0 for a file of whole records of finite values, also the file\n"
+    "of a failed run (whole records, then perhaps part of one more, counted on\n"
+    "standard error); 1 for anything else, with the reason on standard error\n"
+    "(the description is still printed when the file could be read).\n",
     RunInfo,
 };
 

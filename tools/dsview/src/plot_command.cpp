@@ -36,6 +36,7 @@ int RunPlot(const Arguments& arguments, std::ostream& out) {
     const Shown shown = ShownOption(line);
     const long long wanted = line.has("--record") ? ParseRecordNumber(line, *line.value("--record")) : -1;
 
+    RefuseOutputOverInput(line, {input}, {output});
     const ResultContents c = ReadResultFile(input);
     RequireUsableRecords(c);
     const long long count = static_cast<long long>(c.records.size());

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "extended/extended.hpp"
 #include "solver/grid.hpp"
 #include "src/dsview_error.hpp"
 #include "src/number_format.hpp"
@@ -33,9 +34,18 @@ std::uint64_t UlpDistance(double a, double b) {
 }
 
 double RelativeDifference(double a, double b) {
-    const double scale = std::max(std::fabs(a), std::fabs(b));
+    const double x = std::fabs(a), y = std::fabs(b);
+    const double scale = std::max(x, y), small = std::min(x, y);
     if (scale == 0.0) return 0.0;
-    return std::fabs(a / scale - b / scale);
+    const bool sameSign = std::signbit(a) == std::signbit(b);
+    // Same sign and within a factor of two: the difference of the two doubles
+    // is itself a double, exactly, and the quotient is rounded once, to the
+    // double nearest the true relative difference.
+    if (sameSign && small >= scale / 2) return (scale - small) / scale;
+    // Otherwise |a - b| is scale + small or scale - small, formed in the
+    // extended type (no overflow) and rounded to double after the division.
+    const Ext distance = sameSign ? Ext{scale} - Ext{small} : Ext{scale} + Ext{small};
+    return static_cast<double>(distance / Ext{scale});
 }
 
 ValuePosition PositionOfValue(std::uint64_t k) {

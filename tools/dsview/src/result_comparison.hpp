@@ -19,8 +19,10 @@ namespace dsview {
 // differ).
 std::uint64_t UlpDistance(double a, double b);
 
-// |a - b| / max(|a|, |b|) for finite values, without overflow; 0 where both
-// are zero.
+// |a - b| / max(|a|, |b|) for finite values, a fraction (not percent),
+// without overflow; 0 where both are zero. Where a and b have one sign and
+// lie within a factor of two of each other (every small difference) it is
+// the double nearest the true quotient.
 double RelativeDifference(double a, double b);
 
 // Value k of a file (k counted in file order) sits at record k / 441, node

@@ -17,10 +17,7 @@ Shown ShownOption(const CommandLine& line) {
 
 Layer ShownValues(const Layer& record, int n, Shown shown) {
     if (shown == Shown::Solution) return record;
-    Layer values = RelativeDeviation(record, n);
-    for (auto& row : values.cell)
-        for (double& v : row) v *= 100.0;
-    return values;
+    return RelativeDeviationPercent(record, n);
 }
 
 std::string ShownTitle(Shown shown, int record) {

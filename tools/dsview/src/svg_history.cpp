@@ -41,7 +41,7 @@ std::string Polyline(const std::vector<RecordDeviation>& d, const Scale& s, bool
     std::string out = "  <polyline fill=\"none\" stroke=\"" + std::string(colour) + "\" stroke-width=\"2\" points=\"";
     for (std::size_t n = 0; n < d.size(); ++n) {
         if (n != 0) out += ' ';
-        const double value = 100.0 * (largest ? d[n].largest : d[n].mean);
+        const double value = largest ? d[n].largest : d[n].mean;
         out += Number(s.x(d[n].time)) + "," + Number(s.y(value));
     }
     return out + "\"/>\n";
@@ -52,7 +52,7 @@ std::string Polyline(const std::vector<RecordDeviation>& d, const Scale& s, bool
 std::string DrawHistorySvg(const std::vector<RecordDeviation>& d, const std::string& source) {
     double peak = 0.0;
     for (const RecordDeviation& r : d)
-        if (std::isfinite(100.0 * r.largest)) peak = std::max(peak, 100.0 * r.largest);
+        if (std::isfinite(r.largest)) peak = std::max(peak, r.largest);
     Scale s;
     s.t = DrawableRange(d.front().time, d.back().time);
     s.percent = DrawableRange(0.0, std::isfinite(peak * 1.08) ? peak * 1.08 : peak);
@@ -93,11 +93,14 @@ std::string DrawHistorySvg(const std::vector<RecordDeviation>& d, const std::str
 
     // The worst record.
     const RecordDeviation& worst = WorstRecord(d);
-    const double wx = s.x(worst.time), wy = s.y(100.0 * worst.largest);
+    const double wx = s.x(worst.time), wy = s.y(worst.largest);
     out += "  <circle cx=\"" + Number(wx) + "\" cy=\"" + Number(wy) + "\" r=\"4\" fill=\"" + LargestColour + "\"/>\n";
     char note[160];
-    std::snprintf(note, sizeof note, "%.3g %% at node (%d,%d), record %d (t = %.4f)", 100.0 * worst.largest,
-                  worst.worstI, worst.worstJ, worst.record, worst.time);
+    if (worst.worst)
+        std::snprintf(note, sizeof note, "%.3g %% at node (%d,%d), record %d (t = %.4f)", worst.largest,
+                      worst.worst->i, worst.worst->j, worst.record, worst.time);
+    else
+        std::snprintf(note, sizeof note, "0 %%: every record is the exact solution");
     const bool leftHalf = wx < Left + PlotWidth / 2.0;
     out += "  <text x=\"" + Number(wx + (leftHalf ? 10 : -10)) + "\" y=\"" + Number(wy + 4) + "\" text-anchor=\"" +
            (leftHalf ? "start" : "end") + "\">" + note + "</text>\n";

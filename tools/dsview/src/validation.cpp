@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <iostream>
 
 #include "solver/grid.hpp"
 #include "src/dsview_error.hpp"
@@ -95,8 +96,20 @@ std::optional<std::string> CompleteRunProblem(const ResultContents& c) {
 }
 
 void RequireUsableRecords(const ResultContents& c) {
-    if (auto layout = LayoutProblem(c)) throw FileError(c.name + ": " + *layout);
+    // The file of a failed run: its whole records serve, the partial record
+    // after them is left out, and said so.
+    const bool failedRun = c.trailingBytes != 0 && c.wholeRecords >= 1 &&
+                           c.wholeRecords < static_cast<std::uint64_t>(RecordCount);
+    if (!failedRun)
+        if (auto layout = LayoutProblem(c)) throw FileError(c.name + ": " + *layout);
     if (auto nonFinite = NonFiniteProblem(c)) throw FileError(c.name + ": " + *nonFinite);
+    if (failedRun) std::cerr << "dsview: " << c.name << ": " << PartialRecordNote(c) << "\n";
+}
+
+std::string PartialRecordNote(const ResultContents& c) {
+    return std::to_string(c.trailingBytes) + (c.trailingBytes == 1 ? " byte" : " bytes") + " of a partial record " +
+           "(record " + std::to_string(c.wholeRecords) + ") follow the " + RecordCountText(c.wholeRecords) +
+           " (" + LevelSpan(c.wholeRecords) + "); left out";
 }
 
 }  // namespace dsview

@@ -31,6 +31,12 @@ std::optional<std::string> CompleteRunProblem(const ResultContents& contents);
 
 // For the commands that measure, export or draw: whole records (at least one,
 // at most a complete run) of finite values. Throws FileError naming the file.
+// The file of a failed run, whole records and then part of one more, passes:
+// a line on standard error counts the bytes of the partial record.
 void RequireUsableRecords(const ResultContents& contents);
+
+// "88 bytes of a partial record (record 29) follow the 29 whole records
+// (levels 400 to 456); left out".
+std::string PartialRecordNote(const ResultContents& contents);
 
 }  // namespace dsview

@@ -42,7 +42,7 @@ std::string EncodeRecord(const Layer& layer, int record) {
     out += "    <Piece Extent=\"" + extent + "\">\n";
     out += "      <PointData Scalars=\"u\">\n";
     AppendPointArray(out, "u", layer);
-    AppendPointArray(out, "relative_deviation", RelativeDeviation(layer, record));
+    AppendPointArray(out, "relative_deviation_percent", RelativeDeviationPercent(layer, record));
     out += "      </PointData>\n";
     out += "      <CellData>\n      </CellData>\n";
     out += "    </Piece>\n";
@@ -53,6 +53,12 @@ std::string EncodeRecord(const Layer& layer, int record) {
 
 }  // namespace
 
+std::string VtkRecordFileName(const std::string& stem, int record) {
+    char number[16];
+    std::snprintf(number, sizeof number, "_%03d.vti", record);
+    return stem + number;
+}
+
 VtkSeries EncodeVtkSeries(const std::vector<Layer>& records, const std::string& stem) {
     VtkSeries series;
     series.collection = "<?xml version=\"1.0\"?>\n";
@@ -60,9 +66,7 @@ VtkSeries EncodeVtkSeries(const std::vector<Layer>& records, const std::string& 
     series.collection += "  <Collection>\n";
     for (std::size_t n = 0; n < records.size(); ++n) {
         const int record = static_cast<int>(n);
-        char number[16];
-        std::snprintf(number, sizeof number, "_%03d.vti", record);
-        VtkFile file{stem + number, EncodeRecord(records[n], record)};
+        VtkFile file{VtkRecordFileName(stem, record), EncodeRecord(records[n], record)};
         series.collection += "    <DataSet timestep=\"" + FormatExact(RecordTime(record)) +
                              "\" group=\"\" part=\"0\" file=\"" + XmlEscape(file.name) + "\"/>\n";
         series.records.push_back(std::move(file));

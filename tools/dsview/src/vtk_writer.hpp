@@ -2,7 +2,8 @@
 
 // The records as a ParaView time series: one VTK XML image data file
 // (structured points: 21 x 21 x 1 nodes, spacing 0.05, origin 0) a record,
-// holding the point arrays "u" and "relative_deviation" and its time as
+// holding the point arrays "u" and "relative_deviation_percent" (|u - exact|
+// / exact in percent) and its time as
 // TimeValue, and a .pvd collection that lists them with their times.
 
 #include <string>
@@ -23,6 +24,7 @@ struct VtkSeries {
 };
 
 // `stem` names the record files: stem_000.vti, stem_001.vti, ...
+std::string VtkRecordFileName(const std::string& stem, int record);
 VtkSeries EncodeVtkSeries(const std::vector<Layer>& records, const std::string& stem);
 
 }  // namespace dsview

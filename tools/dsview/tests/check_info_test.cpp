@@ -26,7 +26,7 @@ TEST(CheckInfo, CompleteRunPasses) {
     EXPECT_TRUE(Has(info.out, "first record:   0, level 400, t = 1.570796326795\n")) << info.out;
     EXPECT_TRUE(Has(info.out, "last record:    200, level 800, t = 3.14159265359\n")) << info.out;
     EXPECT_TRUE(Has(info.out, "partial record: none\n")) << info.out;
-    EXPECT_TRUE(Has(info.out, "complete run:   yes")) << info.out;
+    EXPECT_TRUE(Has(info.out, "complete run:   yes, 201 records (levels 400 to 800)\n")) << info.out;
 }
 
 TEST(CheckInfo, RunCutOffInsideARecord) {
@@ -34,16 +34,19 @@ TEST(CheckInfo, RunCutOffInsideARecord) {
     const auto file = dir / "ds.dat";
     WriteBytes(file, CompleteRunBytes().substr(0, 57 * 3528 + 1234));
 
+    // info describes the file of a failed run and exits 0; the partial
+    // record is counted on standard error as every reading command counts it.
     const auto info = RunDsview({"info", file.string()});
-    EXPECT_EQ(info.exitCode, 1);
+    EXPECT_EQ(info.exitCode, 0);
     EXPECT_TRUE(Has(info.out, "size:           202330 bytes\n")) << info.out;
     EXPECT_TRUE(Has(info.out, "whole records:  57 of 3528 bytes")) << info.out;
     EXPECT_TRUE(Has(info.out, "last record:    56, level 512, t = ")) << info.out;
     EXPECT_TRUE(Has(info.out, "partial record: 1234 trailing bytes")) << info.out;
-    EXPECT_TRUE(Has(info.out, "complete run:   no")) << info.out;
+    EXPECT_TRUE(Has(info.out, "complete run:   no: 57 whole records, a complete run has 201 (levels 400 to 800)\n"))
+        << info.out;
     EXPECT_EQ(info.err, "dsview: " + file.string() +
-                            ": truncated mid-record: 57 whole records (levels 400 to 512), then 1234 bytes of a "
-                            "partial record (a record is 3528 bytes)\n");
+                            ": 1234 bytes of a partial record (record 57) follow the 57 whole records (levels 400 "
+                            "to 512); left out\n");
 
     const auto check = RunDsview({"check", file.string()});
     EXPECT_EQ(check.exitCode, 1);
@@ -65,9 +68,10 @@ TEST(CheckInfo, RunStoppedBetweenRecords) {
     EXPECT_EQ(check.err, "dsview: " + file.string() +
                              ": not a complete run: only 57 whole records (levels 400 to 512) of 201\n");
     const auto info = RunDsview({"info", file.string()});
-    EXPECT_EQ(info.exitCode, 1);
+    EXPECT_EQ(info.exitCode, 0);
     EXPECT_TRUE(Has(info.out, "partial record: none\n")) << info.out;
-    EXPECT_TRUE(Has(info.err, "incomplete run: 57 of 201 records")) << info.err;
+    EXPECT_TRUE(Has(info.out, "complete run:   no: 57 whole records, a complete run has 201")) << info.out;
+    EXPECT_EQ(info.err, "");
 
     const auto error = RunDsview({"error", file.string(), "--csv"});
     EXPECT_EQ(error.exitCode, 0) << error.err;

@@ -17,7 +17,15 @@ TEST(CommandLine, HelpForTheToolAndEachCommand) {
         EXPECT_EQ(help.exitCode, 0) << command;
         EXPECT_EQ(help.out.rfind(std::string("usage: dsview ") + command + " ", 0), 0u) << help.out;
         EXPECT_EQ(help.err, "");
+        // 'dsview help COMMAND' says the same.
+        const auto named = RunDsview({"help", command});
+        EXPECT_EQ(named.exitCode, 0) << command;
+        EXPECT_EQ(named.out, help.out) << command;
     }
+    const auto unknown = RunDsview({"help", "bogus"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_EQ(unknown.err, "dsview: help: unknown command 'bogus' (see 'dsview --help')\n");
 }
 
 TEST(CommandLine, WrongUseExitsTwoWithOneLine) {

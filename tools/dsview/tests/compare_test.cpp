@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 
@@ -23,6 +25,12 @@ using dsview::UlpDistance;
 double NextUp(double v, int steps = 1) {
     for (int k = 0; k < steps; ++k) v = std::nextafter(v, std::numeric_limits<double>::infinity());
     return v;
+}
+
+std::string FormatBits(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%a", v);
+    return text;
 }
 
 TEST(UlpDistance, CountsTheDoublesBetweenTwoValues) {
@@ -48,13 +56,51 @@ TEST(UlpDistance, CountsTheDoublesBetweenTwoValues) {
     }
 }
 
-TEST(RelativeDifference, ScaledByTheLargerMagnitudeWithoutOverflow) {
+// The relative difference of two values within a factor of two, computed
+// exactly: both as integers in units of the smaller one's last place, their
+// difference over the larger (both integers below 2^54, even above 2^53,
+// hence exact doubles), divided once.
+double ExactRelativeDifference(double a, double b) {
+    const double larger = std::max(a, b), smaller = std::min(a, b);
+    const double unit = std::ldexp(1.0, std::max(std::ilogb(smaller) - 52, -1074));
+    const auto big = static_cast<std::uint64_t>(larger / unit), small = static_cast<std::uint64_t>(smaller / unit);
+    return static_cast<double>(big - small) / static_cast<double>(big);
+}
+
+TEST(RelativeDifference, SmallDifferencesAreExact) {
+    constexpr double Tiny = std::numeric_limits<double>::denorm_min();
+    const double values[] = {4.489276661282951, 1.0, std::nextafter(2.0, 0.0), 3.0e-300, 2.5e-310, 7.0e+300,
+                             0.1,               1e-5, 123456.789};
+    const int steps[] = {1, 2, 3, 7, 100};
+    for (double v : values)
+        for (int k : steps)
+            for (double sign : {1.0, -1.0}) {
+                const double a = sign * v, b = sign * NextUp(v, k);
+                SCOPED_TRACE(FormatBits(a) + " " + FormatBits(b));
+                const double want = ExactRelativeDifference(v, NextUp(v, k));
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(RelativeDifference(a, b)), std::bit_cast<std::uint64_t>(want));
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(RelativeDifference(b, a)), std::bit_cast<std::uint64_t>(want));
+            }
+    // One ulp at record 57's node (5,7): 2^-50 / 4.489276661282952.
+    EXPECT_EQ(RelativeDifference(4.489276661282951, 4.489276661282952), std::ldexp(1.0, -50) / 4.489276661282952);
+    EXPECT_EQ(RelativeDifference(1.0, NextUp(1.0)), std::ldexp(1.0, -52) / NextUp(1.0));
+    EXPECT_EQ(RelativeDifference(Tiny, 2 * Tiny), 0.5);
+}
+
+TEST(RelativeDifference, LargeDifferencesWithoutOverflow) {
     constexpr double Max = std::numeric_limits<double>::max();
-    EXPECT_EQ(RelativeDifference(0.0, -0.0), 0.0);
-    EXPECT_EQ(RelativeDifference(2.0, 1.0), 0.5);
-    EXPECT_EQ(RelativeDifference(-1.0, 1.0), 2.0);
-    EXPECT_EQ(RelativeDifference(Max, -Max), 2.0);
-    EXPECT_EQ(RelativeDifference(1.0, NextUp(1.0)), std::ldexp(1.0, -52));
+    struct Case {
+        double a, b, relative;
+    };
+    const Case cases[] = {
+        {0.0, -0.0, 0.0}, {2.0, 1.0, 0.5},  {-1.0, 1.0, 2.0}, {Max, -Max, 2.0},
+        {Max, 0.0, 1.0},  {4.0, 1.0, 0.75}, {-3.0, 1.0, 4.0 / 3.0},
+        {1.0, 1e-300, 1.0},  // 1 - 1e-300, rounded
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RelativeDifference(c.a, c.b), c.relative) << c.a << " " << c.b;
+        EXPECT_EQ(RelativeDifference(c.b, c.a), c.relative) << c.a << " " << c.b;
+    }
 }
 
 ResultContents Decode(const std::string& name, const std::string& bytes) {
@@ -146,8 +192,9 @@ TEST_F(Compare, OneUlpNamesRecordNodeAndDistance) {
     EXPECT_EQ(lines[1].rfind("first difference:            record 5 (level 410) node (3,4): ", 0), 0u) << lines[1];
     EXPECT_EQ(lines[2], "differing values:            1 of 88641 compared, in 1 record");
     EXPECT_EQ(lines[3], "largest distance:            1 ulp at record 5 (level 410) node (3,4)");
-    EXPECT_EQ(lines[4].rfind("largest relative difference: ", 0), 0u);
-    EXPECT_NE(lines[4].find(" at record 5 (level 410) node (3,4)"), std::string::npos);
+    char relative[32];
+    std::snprintf(relative, sizeof relative, "%.3g", ExactRelativeDifference(old, NextUp(old)));
+    EXPECT_EQ(lines[4], std::string("largest relative difference: ") + relative + " at record 5 (level 410) node (3,4)");
     EXPECT_EQ(lines[5], "lengths:                     the same, 709128 bytes: 201 whole records");
 
     const auto csv = RunDsview({"compare", a, b, "--csv"});

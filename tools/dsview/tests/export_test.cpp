@@ -120,7 +120,7 @@ TEST_F(Export, VtkCollectionListsEveryRecordWithItsTime) {
             p = end;
         }
     EXPECT_EQ(std::string(p).find_first_not_of(" \n"), std::string(p).find("</DataArray>"));
-    EXPECT_NE(vti.find("Name=\"relative_deviation\""), std::string::npos);
+    EXPECT_NE(vti.find("Name=\"relative_deviation_percent\""), std::string::npos);
 }
 
 }  // namespace

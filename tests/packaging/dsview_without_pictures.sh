@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# A machine without libpng and giflib still gets dsview: the configure step
+# warns and names the Debian packages, dsview is built with every command
+# but plot and animate, those two exit 2 naming the packages, and
+# `cmake --install` installs it with its manual page. The libraries are
+# hidden with CMake's own switches.
+# Usage: dsview_without_pictures.sh SOURCE_DIR
+set -euo pipefail
+source=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "dsview without pictures: $*" >&2; exit 1; }
+
+cmake -S "$source" -B "$work/build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DCMAKE_DISABLE_FIND_PACKAGE_GIF=ON > "$work/configure.log" 2>&1 ||
+  { cat "$work/configure.log" >&2; fail "configure failed"; }
+flat=$(tr -s ' \n' '  ' < "$work/configure.log")
+[[ $flat == *"CMake Warning"*"dsview is built WITHOUT its picture commands plot and animate"* ]] ||
+  fail "no warning at configure: $(cat "$work/configure.log")"
+[[ $flat == *"install libpng-dev and libgif-dev"* ]] || fail "the warning names no packages: $flat"
+
+cmake --build "$work/build" -j"${JOBS:-2}" --target hopscotch dsview > "$work/build.log" 2>&1 ||
+  { tail -40 "$work/build.log" >&2; fail "build failed"; }
+dsview=$work/build/dsview
+mkdir "$work/run"
+(cd "$work/run" && "$work/build/hopscotch")
+"$dsview" check "$work/run/ds.dat" > /dev/null
+"$dsview" export "$work/run/ds.dat" --format npy -o "$work/run/u.npy" > /dev/null
+
+for command in plot animate; do
+  status=0
+  err=$("$dsview" "$command" "$work/run/ds.dat" -o "$work/run/out" 2>&1 >/dev/null) || status=$?
+  [ "$status" -eq 2 ] || fail "$command exited $status"
+  [ "$err" = "dsview: command '$command' is not in this dsview: it was built without libpng and giflib (Debian packages libpng-dev and libgif-dev): install them and build again to have it" ] ||
+    fail "$command: $err"
+  [ ! -e "$work/run/out" ] || fail "$command wrote a file"
+done
+"$dsview" --help | grep -q "plot and animate are not in this dsview" || fail "the help does not say plot and animate are missing"
+
+cmake --install "$work/build" --prefix "$work/prefix" > /dev/null
+[ -x "$work/prefix/bin/dsview" ] || fail "cmake --install did not install dsview"
+[ -f "$work/prefix/share/man/man1/dsview.1" ] || fail "cmake --install did not install dsview.1"
+"$work/prefix/bin/dsview" check "$work/run/ds.dat" > /dev/null
