@@ -1,4 +1,4 @@
-#include "app/failure.hpp"
+#include "runtime/failure.hpp"
 #include "output/io_result.hpp"
 #include "output/result_file.hpp"
 #include "platform/platform.hpp"

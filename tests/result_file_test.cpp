@@ -6,10 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/process_state.hpp"
+#include "runtime/process_state.hpp"
 #include "output/io_result.hpp"
 #include "output/little_endian_doubles.hpp"
 #include "output/result_file.hpp"
@@ -21,16 +20,13 @@ using testsupport::ChildOptions;
 using testsupport::RunInChild;
 using testsupport::TempDir;
 
-// IoResult is per thread and never cleared, so every case runs on a thread
-// of its own and reports the value it ends with.
+// The program never clears IoResult; every case starts from 0 and reports
+// the value it ends with.
 template <class Body>
 std::int32_t IoResultAfter(Body body) {
-    std::int32_t result = -1;
-    std::thread([&] {
-        body();
-        result = IoResult;
-    }).join();
-    return result;
+    IoResult = 0;
+    body();
+    return IoResult;
 }
 
 const std::vector<char> Record(3528, '\x5A');
