@@ -9,5 +9,9 @@
 [[gnu::noinline]] void CheckIoResult() {
     if (IoResult == 0) return;
     const std::uint32_t place = platform::ImageOffset(__builtin_return_address(0));
-    HaltWithError(static_cast<std::uint8_t>(IoResult & 0xFF), place != 0 ? place : 1);
+    // A code whose low 8 bits are 0 would end the process with exit code 0,
+    // as if the run had succeeded.
+    auto code = static_cast<std::uint8_t>(IoResult & 0xFF);
+    if (code == 0) code = platform::ErrorUnlisted;
+    HaltWithError(code, place != 0 ? place : 1);
 }

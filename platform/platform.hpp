@@ -42,6 +42,13 @@ bool CloseFile(FileHandle handle);
 // program reports it (the Windows numbering on every system).
 std::int32_t LastError();
 
+// The code of a failure that has no code of its own in that numbering: a
+// system error the POSIX layer does not map, and an input/output code whose
+// low 8 bits are 0 (which would otherwise end the run with exit code 0). 29
+// is the Windows code of a write fault, a failure of the device in general;
+// no mapped error uses it.
+inline constexpr std::int32_t ErrorUnlisted = 29;
+
 // Ends the process at once with the exit code; nothing is flushed or
 // unwound.
 [[noreturn]] void ExitProcess(std::uint32_t code);

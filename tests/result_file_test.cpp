@@ -67,7 +67,10 @@ TEST(ResultFile, CreationFailureLeavesThePlatformCodeAndAClosedFile) {
     EXPECT_EQ(IoResultAfter([&] { OpenResultFile(file, (dir / "missing" / "ds.dat").c_str(), 3528); }), 3);
 }
 
-TEST(ResultFile, CheckReportsTheLowEightBits) {
+// The low 8 bits of the code, except that a failure never ends with exit
+// code 0: a code whose low 8 bits are 0 ends with 29, the code of a failure
+// the program's numbering has no code for.
+TEST(ResultFile, CheckReportsTheLowEightBitsAndNeverZero) {
     struct Case {
         std::int32_t ioResult;
         int exitCode;
@@ -77,8 +80,10 @@ TEST(ResultFile, CheckReportsTheLowEightBits) {
         {5, 5, "Runtime error   5 at "},
         {267, 11, "Runtime error  11 at "},
         {300, 44, "Runtime error  44 at "},
-        {256, 0, "Runtime error   0 at "},
-        {512, 0, "Runtime error   0 at "},
+        {256, 29, "Runtime error  29 at "},
+        {512, 29, "Runtime error  29 at "},
+        {-256, 29, "Runtime error  29 at "},
+        {29, 29, "Runtime error  29 at "},
     };
     for (const auto& c : cases) {
         const auto result = RunInChild([&] {
