@@ -117,25 +117,21 @@ std::vector<Function> WasmFunctionsOf(const std::filesystem::path& module) {
     return functions;
 }
 
-// The sized functions of a program, from its symbol table.
+// The sized functions of a program, from its symbol table. The report's
+// place is numbered as the symbols are: from 0 in a position-independent
+// program, by address in one linked for a fixed address.
 std::vector<Function> FunctionsOf(const std::filesystem::path& program) {
     const std::filesystem::path module = program.string() + ".wasm";
     if (std::filesystem::exists(module)) return WasmFunctionsOf(module);
     const auto listing = RunProgram(NM_PROGRAM, {"-C", "-S", "--defined-only", program.string()});
     std::vector<Function> functions;
-    std::uint64_t imageStart = 0;
     std::istringstream lines(listing.out);
     for (std::string line; std::getline(lines, line);) {
         // "value size type name" for sized symbols, "value type name" else.
         std::istringstream fields(line);
         std::string value, second, third;
         fields >> value >> second;
-        if (second.size() == 1) {
-            std::string name;
-            std::getline(fields >> std::ws, name);
-            if (name == "__executable_start") imageStart = std::stoull(value, nullptr, 16);
-            continue;
-        }
+        if (second.size() == 1) continue;
         fields >> third;
         if (third != "T" && third != "t" && third != "W" && third != "w") continue;
         Function f;
@@ -144,7 +140,6 @@ std::vector<Function> FunctionsOf(const std::filesystem::path& program) {
         f.size = std::stoull(second, nullptr, 16);
         functions.push_back(f);
     }
-    for (auto& f : functions) f.start -= imageStart;
     return functions;
 }
 
