@@ -41,6 +41,23 @@ void PrintTo(const Expectation& expected, std::ostream* out) { *out << expected.
 #ifndef TARGET_MEMORY_FAULT_PLACES
 #define TARGET_MEMORY_FAULT_PLACES 1
 #endif
+// The POSIX layer without its Linux specifics (HOPSCOTCH_POSIX_FALLBACKS):
+// the place of a fault is the address the signal gives. For an x87 exception
+// that is the instruction at which the x87 trapped, which may lie after the
+// faulting function's return; a privileged instruction comes without any
+// address and cannot be told from an access violation.
+#if defined(HOPSCOTCH_POSIX_FALLBACKS)
+#undef TARGET_MEMORY_FAULT_PLACES
+#define TARGET_MEMORY_FAULT_PLACES 0
+#define TARGET_X87_FAULT_PLACES 0
+#define TARGET_PRIVILEGED_CODE 216
+#endif
+#ifndef TARGET_X87_FAULT_PLACES
+#define TARGET_X87_FAULT_PLACES 1
+#endif
+#ifndef TARGET_PRIVILEGED_CODE
+#define TARGET_PRIVILEGED_CODE 218
+#endif
 #ifndef PROGRAM_LAUNCHER
 #define PROGRAM_LAUNCHER ""
 #endif
@@ -81,12 +98,22 @@ std::string SkipReason(const std::string& kind) {
     return "";
 }
 
-// The models whose faults the target can raise.
+// The models whose faults the target can raise, with the codes it gives.
 std::vector<Expectation> Applicable() {
     std::vector<Expectation> list;
-    for (const auto& expected : faults::Expectations)
-        if (faults::AppliesTo(expected, TARGET_X87_TRAPS != 0, TARGET_X86 != 0)) list.push_back(expected);
+    for (auto expected : faults::Expectations) {
+        if (!faults::AppliesTo(expected, TARGET_X87_TRAPS != 0, TARGET_X86 != 0)) continue;
+        if (std::string(expected.kind) == "PrivilegedInstruction") expected.exitCode = TARGET_PRIVILEGED_CODE;
+        list.push_back(expected);
+    }
     return list;
+}
+
+// The models whose fault is an x87 exception where the x87 computes.
+bool IsX87Exception(const std::string& kind) {
+    return TARGET_X87_TRAPS != 0 &&
+           (kind == "Overflow" || kind == "OverflowAtStart" || kind == "DivideByZero" || kind == "Invalid" ||
+            kind == "StackFault");
 }
 
 // A function of a program, by its offset from the start of the image (the
@@ -187,8 +214,11 @@ std::vector<Expectation> WithSite() {
     std::vector<Expectation> list;
     for (const auto& expected : Applicable()) {
         const std::string kind = expected.kind;
-        const bool memoryFault = kind == "AccessViolation" || kind == "StackOverflow";
-        if (expected.siteName != nullptr && (TARGET_MEMORY_FAULT_PLACES || !memoryFault)) list.push_back(expected);
+        const bool memoryFault = kind == "AccessViolation" || kind == "StackOverflow" ||
+                                 (TARGET_PRIVILEGED_CODE == 216 && kind == "PrivilegedInstruction");
+        if (expected.siteName == nullptr) continue;
+        if (!TARGET_MEMORY_FAULT_PLACES && memoryFault) continue;
+        list.push_back(expected);
     }
     return list;
 }
@@ -240,6 +270,13 @@ TEST_P(FaultSite, PlaceLiesInTheFaultingFunction) {
     const auto functions = FunctionsOf(FaultProgramPath(expected.kind));
     ASSERT_FALSE(functions.empty());
     const std::string function = FunctionAt(functions, static_cast<std::uint64_t>(place));
+    if (!TARGET_X87_FAULT_PLACES && IsX87Exception(expected.kind)) {
+        // Where the x87 trapped: in the faulting function or, after its
+        // return, in the code of the fault model that called it.
+        EXPECT_NE(function.find("faults::"), std::string::npos) << "place " << std::hex << place << " lies in \""
+                                                                << function << "\"";
+        return;
+    }
     EXPECT_EQ(function.rfind(std::string(expected.siteName) + "(", 0), 0u)
         << "place " << std::hex << place << " lies in \"" << function << "\"";
 }
@@ -251,6 +288,7 @@ INSTANTIATE_TEST_SUITE_P(Traps, FaultSite, ::testing::ValuesIn(WithSite()), Kind
 // comes before the record is written, and the place is the store in the
 // solver, not the writer that raised the pending exception.
 TEST(PendingException, StoreThatOverflowsNeverReachesTheFile) {
+    if (!TARGET_X87_FAULT_PLACES) GTEST_SKIP() << "the place is where the x87 trapped, in the writer";
     const Outcome run = RunFaultProgram("StoreOverflowBeforeWrite");
     ASSERT_TRUE(run.result.exited);
     ASSERT_EQ(run.result.exitCode, 205);
