@@ -116,7 +116,6 @@ constexpr bool RegistersKnown =
     false;
 #endif
 
-
 #if HOPSCOTCH_LINUX_LAYER && (defined(__i386__) || defined(__x86_64__))
 bool IsPrefix(unsigned char byte) {
     switch (byte) {
