@@ -2,10 +2,10 @@
 
 // The entry's run order, over the model problem chosen at compile time.
 
-#include "app/failure.hpp"
-#include "app/fpu_environment.hpp"
-#include "app/process_state.hpp"
-#include "app/trap_handler.hpp"
+#include "runtime/failure.hpp"
+#include "runtime/fpu_environment.hpp"
+#include "runtime/process_state.hpp"
+#include "runtime/trap_handler.hpp"
 #include "platform/platform.hpp"
 #include "solver/solve_problem.hpp"
 

@@ -77,7 +77,17 @@ set(HOPSCOTCH_DEBIAN_CHANGELOG \"${CMAKE_BINARY_DIR}/debian/changelog\")
 include(\"${PROJECT_SOURCE_DIR}/cmake/debian_layout.cmake\")")
 
   set(CPACK_GENERATOR DEB)
-  set(CPACK_STRIP_FILES ON)
+  # Stripped programs in the package. With debug information, cpack's DEB
+  # generator strips them itself and puts what it took, as Debian's own
+  # packages do, into hopscotch-dbgsym (a .ddeb beside the .deb) under
+  # /usr/lib/debug/.build-id/, where addr2line and gdb find it by the
+  # program's build ID; it needs them unstripped for that.
+  if(HOPSCOTCH_DEBUG_INFO)
+    set(CPACK_STRIP_FILES OFF)
+    set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+  else()
+    set(CPACK_STRIP_FILES ON)
+  endif()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION science)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -1,13 +1,19 @@
-#include "app/failure.hpp"
 #include "output/io_result.hpp"
 #include "output/result_file.hpp"
 #include "platform/platform.hpp"
+#include "runtime/failure.hpp"
 
 // Kept out of line: the return address names the check site in the caller,
-// so every call site reports a place of its own, and the place is an image
-// offset that addr2line turns into the caller's line.
+// so every call site reports a place of its own. The place is one byte
+// before the return address, inside the call instruction itself, so that
+// addr2line names the line of the check and not whatever follows it.
 [[gnu::noinline]] void CheckIoResult() {
     if (IoResult == 0) return;
-    const std::uint32_t place = platform::ImageOffset(__builtin_return_address(0));
-    HaltWithError(static_cast<std::uint8_t>(IoResult & 0xFF), place != 0 ? place : 1);
+    const auto* site = static_cast<const char*>(__builtin_return_address(0)) - 1;
+    const std::uint32_t place = platform::ImageOffset(site);
+    // A code whose low 8 bits are 0 would end the process with exit code 0,
+    // as if the run had succeeded.
+    auto code = static_cast<std::uint8_t>(IoResult & 0xFF);
+    if (code == 0) code = platform::ErrorUnlisted;
+    HaltWithError(code, place != 0 ? place : 1);
 }

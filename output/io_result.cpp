@@ -1,3 +1,3 @@
 #include "output/io_result.hpp"
 
-thread_local std::int32_t IoResult = 0;
+std::int32_t IoResult = 0;

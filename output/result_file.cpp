@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/fpu_environment.hpp"
-#include "app/process_state.hpp"
+#include "runtime/fpu_environment.hpp"
+#include "runtime/process_state.hpp"
 #include "output/io_result.hpp"
 #include "output/little_endian_doubles.hpp"
 

@@ -42,12 +42,22 @@ bool CloseFile(FileHandle handle);
 // program reports it (the Windows numbering on every system).
 std::int32_t LastError();
 
+// The code of a failure that has no code of its own in that numbering: a
+// system error the POSIX layer does not map, and an input/output code whose
+// low 8 bits are 0 (which would otherwise end the run with exit code 0). 29
+// is the Windows code of a write fault, a failure of the device in general;
+// no mapped error uses it.
+inline constexpr std::int32_t ErrorUnlisted = 29;
+
 // Ends the process at once with the exit code; nothing is flushed or
 // unwound.
 [[noreturn]] void ExitProcess(std::uint32_t code);
 
-// A code address as an offset within the program's own image, so that it is
-// the same from run to run whatever the load address.
+// A code address as the place a failure report shows, the same from run to
+// run whatever the load address: the offset from the image's start in a
+// program that loads anywhere (position-independent, a Windows image), the
+// address itself in one linked for a fixed address. On Linux either is the
+// number addr2line takes for the program file.
 std::uint32_t ImageOffset(const void* address);
 
 // A floating-point or other processor fault converted to a run-time error

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/failure.hpp"
-#include "app/process_state.hpp"
+#include "runtime/failure.hpp"
+#include "runtime/process_state.hpp"
 #include "tests/support/child_process.hpp"
 
 namespace {

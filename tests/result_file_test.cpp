@@ -6,10 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/process_state.hpp"
+#include "runtime/process_state.hpp"
 #include "output/io_result.hpp"
 #include "output/little_endian_doubles.hpp"
 #include "output/result_file.hpp"
@@ -21,16 +20,13 @@ using testsupport::ChildOptions;
 using testsupport::RunInChild;
 using testsupport::TempDir;
 
-// IoResult is per thread and never cleared, so every case runs on a thread
-// of its own and reports the value it ends with.
+// The program never clears IoResult; every case starts from 0 and reports
+// the value it ends with.
 template <class Body>
 std::int32_t IoResultAfter(Body body) {
-    std::int32_t result = -1;
-    std::thread([&] {
-        body();
-        result = IoResult;
-    }).join();
-    return result;
+    IoResult = 0;
+    body();
+    return IoResult;
 }
 
 const std::vector<char> Record(3528, '\x5A');
@@ -71,7 +67,10 @@ TEST(ResultFile, CreationFailureLeavesThePlatformCodeAndAClosedFile) {
     EXPECT_EQ(IoResultAfter([&] { OpenResultFile(file, (dir / "missing" / "ds.dat").c_str(), 3528); }), 3);
 }
 
-TEST(ResultFile, CheckReportsTheLowEightBits) {
+// The low 8 bits of the code, except that a failure never ends with exit
+// code 0: a code whose low 8 bits are 0 ends with 29, the code of a failure
+// the program's numbering has no code for.
+TEST(ResultFile, CheckReportsTheLowEightBitsAndNeverZero) {
     struct Case {
         std::int32_t ioResult;
         int exitCode;
@@ -81,8 +80,10 @@ TEST(ResultFile, CheckReportsTheLowEightBits) {
         {5, 5, "Runtime error   5 at "},
         {267, 11, "Runtime error  11 at "},
         {300, 44, "Runtime error  44 at "},
-        {256, 0, "Runtime error   0 at "},
-        {512, 0, "Runtime error   0 at "},
+        {256, 29, "Runtime error  29 at "},
+        {512, 29, "Runtime error  29 at "},
+        {-256, 29, "Runtime error  29 at "},
+        {29, 29, "Runtime error  29 at "},
     };
     for (const auto& c : cases) {
         const auto result = RunInChild([&] {

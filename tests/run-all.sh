@@ -78,6 +78,12 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release \
 cmake --build build-test -j"$JOBS"
 ctest --test-dir build-test --output-on-failure -j"$JOBS"
 
+# --- the POSIX layer without its Linux specifics (as on every other POSIX system)
+cmake -S . -B build-fallback -DCMAKE_BUILD_TYPE=Release -DHOPSCOTCH_POSIX_FALLBACKS=ON
+cmake --build build-fallback -j"$JOBS" --target hopscotch hopscotch_trap_tests hopscotch_failure_tests hopscotch_place_tests
+ctest --test-dir build-fallback --output-on-failure -j"$JOBS" -R \
+  '^(CanonicalResultFile|Traps|TrapPlace|TrapCodes|TrapHandler|ResetFpu|PendingException|FaultPrograms|RealFaults|FailureSite|StandardDescriptors|ErrorCode|Builds)([./]|$)'
+
 # --- one complete run under valgrind memcheck ---------------------------------
 bash tests/failure/valgrind-run.sh build-test/hopscotch
 

@@ -8,8 +8,9 @@
 // - A standard descriptor (0, 1 or 2) that is closed at start-up would be
 //   handed out again by the next open, so ds.dat could become descriptor 1
 //   and the failure report would be appended to the result file. Each closed
-//   one is taken by /dev/null (or, if that cannot be opened, by a path-only
-//   descriptor of the root directory, on which every write fails).
+//   one is taken by /dev/null (or, if that cannot be opened, by a descriptor
+//   of the root directory, on which every write fails: a path-only one on
+//   Linux, which needs no permission; a read-only one elsewhere).
 // - A standard output that is a pipe whose reader has gone raises SIGPIPE on
 //   the report's write, whose default action ends the process before it can
 //   exit with its code. SIGPIPE is ignored; the write fails with EPIPE.
@@ -26,6 +27,7 @@
 #include <cerrno>
 
 #include "platform/platform.hpp"
+#include "platform/posix/layer.hpp"
 
 namespace platform {
 
@@ -38,7 +40,11 @@ int OpenPlaceholder() {
     do {
         fd = ::open("/dev/null", O_RDWR);
     } while (fd < 0 && errno == EINTR);
+#if HOPSCOTCH_LINUX_LAYER
     if (fd < 0) fd = ::open("/", O_PATH | O_DIRECTORY);
+#else
+    if (fd < 0) fd = ::open("/", O_RDONLY | O_DIRECTORY);
+#endif
     return fd;
 }
 

@@ -14,19 +14,27 @@
 // and the place is that one. On arm64 and riscv64 every fault is precise: the
 // place is the program counter. (Floating-point faults of the computation do
 // not arrive as signals there: the software extended type traps by itself.)
-// On any other machine the handler reads no registers and takes what the
-// signal itself says: the faulting instruction's address for SIGILL and
-// SIGFPE, the faulting memory address for SIGSEGV and SIGBUS.
+// The registers are read on Linux only (layer.hpp). On any other machine or
+// system the handler reads none and takes what POSIX says the signal gives:
+// the faulting instruction's address for SIGILL and SIGFPE (for an x87
+// exception, the instruction at which the x87 trapped), the faulting memory
+// address for SIGSEGV and SIGBUS. A stack overflow is then told by that
+// address alone, against the stack's size limit; and a privileged x86
+// instruction cannot be told from an access violation (216).
 
 #include <signal.h>
 #include <sys/resource.h>
-#include <ucontext.h>
 
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/platform.hpp"
+#include "platform/posix/layer.hpp"
 #include "platform/posix/trap_codes.hpp"
+
+#if HOPSCOTCH_LINUX_LAYER
+#include <ucontext.h>
+#endif
 
 namespace platform {
 
@@ -65,6 +73,12 @@ struct Interrupted {
 
 Interrupted ReadContext(const void* context, const siginfo_t* info) {
     Interrupted r;
+#if !HOPSCOTCH_LINUX_LAYER
+    // POSIX alone: the signal's own address, and no stack pointer (see
+    // OnFault).
+    (void)context;
+    r.pc = reinterpret_cast<std::uintptr_t>(info->si_addr);
+#else
     const auto* uc = static_cast<const ucontext_t*>(context);
 #if defined(__x86_64__)
     r.pc = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
@@ -88,19 +102,21 @@ Interrupted ReadContext(const void* context, const siginfo_t* info) {
     (void)uc;
     r.pc = reinterpret_cast<std::uintptr_t>(info->si_addr);
 #endif
+#endif
     (void)info;
     return r;
 }
 
 // Whether the interrupted code's registers are read on this machine.
 constexpr bool RegistersKnown =
-#if defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) || (defined(__riscv) && __riscv_xlen == 64)
+#if HOPSCOTCH_LINUX_LAYER && \
+    (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) || (defined(__riscv) && __riscv_xlen == 64))
     true;
 #else
     false;
 #endif
 
-#if defined(__i386__) || defined(__x86_64__)
+#if HOPSCOTCH_LINUX_LAYER && (defined(__i386__) || defined(__x86_64__))
 bool IsPrefix(unsigned char byte) {
     switch (byte) {
         case 0x26: case 0x2E: case 0x36: case 0x3E: case 0x64: case 0x65:
@@ -128,9 +144,17 @@ bool IsPrivilegedInstruction(const unsigned char* p) {
     return op2 == 0x06 || op2 == 0x08 || op2 == 0x09 || (op2 >= 0x20 && op2 <= 0x23) || op2 == 0x30 ||
            op2 == 0x32;
 }
+
+// A general-protection fault: Linux's report of an instruction that faulted
+// without a memory address.
+bool IsGeneralProtectionFault(const siginfo_t* info, long trapNumber) {
+    return info->si_code == SI_KERNEL && trapNumber == posix::TrapGeneralProtection;
+}
 #else
-// Elsewhere a privileged instruction arrives as SIGILL with its own si_code.
+// Elsewhere a privileged instruction arrives as SIGILL with its own si_code,
+// or (x86 without the registers) cannot be told from an access violation.
 bool IsPrivilegedInstruction(const unsigned char*) { return false; }
+bool IsGeneralProtectionFault(const siginfo_t*, long) { return false; }
 #endif
 
 void RestoreActions() {
@@ -151,7 +175,7 @@ void OnFault(int signal, siginfo_t* info, void* context) {
         facts.stackOverflow = stackTop != 0 && address < stackTop && address + StackSlack >= lowestStack;
         // A general-protection fault comes without an address; the
         // instruction itself says whether it was a privileged one.
-        facts.privileged = info->si_code == SI_KERNEL && at.trapNumber == posix::TrapGeneralProtection &&
+        facts.privileged = IsGeneralProtectionFault(info, at.trapNumber) &&
                            IsPrivilegedInstruction(reinterpret_cast<const unsigned char*>(at.pc));
     }
     const std::uint8_t code = posix::TrapCodeFor(facts);
@@ -178,6 +202,7 @@ void InstallTrapHandler(TrapCallback handler) {
         return;
     }
     installedHandler = handler;
+    static_cast<void>(posix::ImageBase());  // found here, never first inside the handler
     stackTop = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
     if (!RegistersKnown) {
         // An unlimited stack still ends somewhere: a quarter of the address

@@ -11,7 +11,7 @@
 #include "tests/elementary/mpfr_bits_oracle.hpp"
 
 #if LDBL_MANT_DIG == 64
-#include "app/fpu_environment.hpp"
+#include "runtime/fpu_environment.hpp"
 #include "elementary/elementary.hpp"
 #include "extended/long_double.hpp"
 #include "solver/model.hpp"

@@ -16,7 +16,7 @@
 #include <random>
 #include <vector>
 
-#include "app/fpu_environment.hpp"
+#include "runtime/fpu_environment.hpp"
 #include "elementary/elementary.hpp"
 #include "extended/long_double.hpp"
 #include "elementary/x87_tables.hpp"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <set>
 
-#include "app/fpu_environment.hpp"
+#include "runtime/fpu_environment.hpp"
 #include "elementary/elementary.hpp"
 #include "elementary/x87_internals.hpp"
 #include "elementary/x87_round.hpp"

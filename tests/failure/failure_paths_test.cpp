@@ -7,6 +7,8 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -141,6 +143,22 @@ const Situation Situations[] = {
          EXPECT_TRUE(fs::is_directory(dir / "ds.dat"));
          EXPECT_TRUE(fs::is_empty(dir / "ds.dat"));
      }},
+
+    // A socket cannot be opened as a file (ENXIO): its own code, not one of
+    // another situation's.
+    {"DsDatASocket",
+     [](const fs::path& dir, ChildOptions&) {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         const std::string path = (dir / "ds.dat").string();
+         EXPECT_LT(path.size(), sizeof address.sun_path);
+         path.copy(address.sun_path, sizeof address.sun_path - 1);
+         EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         ::close(fd);
+         return Program();
+     },
+     55, Output::Report, Site::Creation, [](const fs::path& dir) { EXPECT_TRUE(fs::is_socket(dir / "ds.dat")); }},
 
     {"DsDatTheUserCannotWrite",
      [](const fs::path& dir, ChildOptions& options) {

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "app/failure.hpp"
-#include "app/process_state.hpp"
+#include "runtime/failure.hpp"
+#include "runtime/process_state.hpp"
 #include "output/result_file.hpp"
 #include "platform/platform.hpp"
 #include "tests/support/child_process.hpp"

@@ -41,6 +41,23 @@ void PrintTo(const Expectation& expected, std::ostream* out) { *out << expected.
 #ifndef TARGET_MEMORY_FAULT_PLACES
 #define TARGET_MEMORY_FAULT_PLACES 1
 #endif
+// The POSIX layer without its Linux specifics (HOPSCOTCH_POSIX_FALLBACKS):
+// the place of a fault is the address the signal gives. For an x87 exception
+// that is the instruction at which the x87 trapped, which may lie after the
+// faulting function's return; a privileged instruction comes without any
+// address and cannot be told from an access violation.
+#if defined(HOPSCOTCH_POSIX_FALLBACKS)
+#undef TARGET_MEMORY_FAULT_PLACES
+#define TARGET_MEMORY_FAULT_PLACES 0
+#define TARGET_X87_FAULT_PLACES 0
+#define TARGET_PRIVILEGED_CODE 216
+#endif
+#ifndef TARGET_X87_FAULT_PLACES
+#define TARGET_X87_FAULT_PLACES 1
+#endif
+#ifndef TARGET_PRIVILEGED_CODE
+#define TARGET_PRIVILEGED_CODE 218
+#endif
 #ifndef PROGRAM_LAUNCHER
 #define PROGRAM_LAUNCHER ""
 #endif
@@ -81,12 +98,22 @@ std::string SkipReason(const std::string& kind) {
     return "";
 }
 
-// The models whose faults the target can raise.
+// The models whose faults the target can raise, with the codes it gives.
 std::vector<Expectation> Applicable() {
     std::vector<Expectation> list;
-    for (const auto& expected : faults::Expectations)
-        if (faults::AppliesTo(expected, TARGET_X87_TRAPS != 0, TARGET_X86 != 0)) list.push_back(expected);
+    for (auto expected : faults::Expectations) {
+        if (!faults::AppliesTo(expected, TARGET_X87_TRAPS != 0, TARGET_X86 != 0)) continue;
+        if (std::string(expected.kind) == "PrivilegedInstruction") expected.exitCode = TARGET_PRIVILEGED_CODE;
+        list.push_back(expected);
+    }
     return list;
+}
+
+// The models whose fault is an x87 exception where the x87 computes.
+bool IsX87Exception(const std::string& kind) {
+    return TARGET_X87_TRAPS != 0 &&
+           (kind == "Overflow" || kind == "OverflowAtStart" || kind == "DivideByZero" || kind == "Invalid" ||
+            kind == "StackFault");
 }
 
 // A function of a program, by its offset from the start of the image (the
@@ -117,25 +144,21 @@ std::vector<Function> WasmFunctionsOf(const std::filesystem::path& module) {
     return functions;
 }
 
-// The sized functions of a program, from its symbol table.
+// The sized functions of a program, from its symbol table. The report's
+// place is numbered as the symbols are: from 0 in a position-independent
+// program, by address in one linked for a fixed address.
 std::vector<Function> FunctionsOf(const std::filesystem::path& program) {
     const std::filesystem::path module = program.string() + ".wasm";
     if (std::filesystem::exists(module)) return WasmFunctionsOf(module);
     const auto listing = RunProgram(NM_PROGRAM, {"-C", "-S", "--defined-only", program.string()});
     std::vector<Function> functions;
-    std::uint64_t imageStart = 0;
     std::istringstream lines(listing.out);
     for (std::string line; std::getline(lines, line);) {
         // "value size type name" for sized symbols, "value type name" else.
         std::istringstream fields(line);
         std::string value, second, third;
         fields >> value >> second;
-        if (second.size() == 1) {
-            std::string name;
-            std::getline(fields >> std::ws, name);
-            if (name == "__executable_start") imageStart = std::stoull(value, nullptr, 16);
-            continue;
-        }
+        if (second.size() == 1) continue;
         fields >> third;
         if (third != "T" && third != "t" && third != "W" && third != "w") continue;
         Function f;
@@ -144,7 +167,6 @@ std::vector<Function> FunctionsOf(const std::filesystem::path& program) {
         f.size = std::stoull(second, nullptr, 16);
         functions.push_back(f);
     }
-    for (auto& f : functions) f.start -= imageStart;
     return functions;
 }
 
@@ -192,8 +214,11 @@ std::vector<Expectation> WithSite() {
     std::vector<Expectation> list;
     for (const auto& expected : Applicable()) {
         const std::string kind = expected.kind;
-        const bool memoryFault = kind == "AccessViolation" || kind == "StackOverflow";
-        if (expected.siteName != nullptr && (TARGET_MEMORY_FAULT_PLACES || !memoryFault)) list.push_back(expected);
+        const bool memoryFault = kind == "AccessViolation" || kind == "StackOverflow" ||
+                                 (TARGET_PRIVILEGED_CODE == 216 && kind == "PrivilegedInstruction");
+        if (expected.siteName == nullptr) continue;
+        if (!TARGET_MEMORY_FAULT_PLACES && memoryFault) continue;
+        list.push_back(expected);
     }
     return list;
 }
@@ -245,6 +270,13 @@ TEST_P(FaultSite, PlaceLiesInTheFaultingFunction) {
     const auto functions = FunctionsOf(FaultProgramPath(expected.kind));
     ASSERT_FALSE(functions.empty());
     const std::string function = FunctionAt(functions, static_cast<std::uint64_t>(place));
+    if (!TARGET_X87_FAULT_PLACES && IsX87Exception(expected.kind)) {
+        // Where the x87 trapped: in the faulting function or, after its
+        // return, in the code of the fault model that called it.
+        EXPECT_NE(function.find("faults::"), std::string::npos) << "place " << std::hex << place << " lies in \""
+                                                                << function << "\"";
+        return;
+    }
     EXPECT_EQ(function.rfind(std::string(expected.siteName) + "(", 0), 0u)
         << "place " << std::hex << place << " lies in \"" << function << "\"";
 }
@@ -257,6 +289,7 @@ INSTANTIATE_TEST_SUITE_P(Traps, FaultSite, ::testing::ValuesIn(WithSite()), Kind
 // solver, not the writer that raised the pending exception.
 TEST(PendingException, StoreThatOverflowsNeverReachesTheFile) {
     if (const std::string reason = SkipReason("StoreOverflowBeforeWrite"); !reason.empty()) GTEST_SKIP() << reason;
+    if (!TARGET_X87_FAULT_PLACES) GTEST_SKIP() << "the place is where the x87 trapped, in the writer";
     const Outcome run = RunFaultProgram("StoreOverflowBeforeWrite");
     ASSERT_TRUE(run.result.exited);
     ASSERT_EQ(run.result.exitCode, 205);

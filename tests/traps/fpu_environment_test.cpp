@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/fpu_environment.hpp"
+#include "runtime/fpu_environment.hpp"
 #include "platform/platform.hpp"
 #include "tests/support/child_process.hpp"
 

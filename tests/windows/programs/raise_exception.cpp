@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/fpu_environment.hpp"
-#include "app/process_state.hpp"
-#include "app/trap_handler.hpp"
+#include "runtime/fpu_environment.hpp"
+#include "runtime/process_state.hpp"
+#include "runtime/trap_handler.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/fpu_environment.hpp"
+#include "runtime/fpu_environment.hpp"
 
 namespace {
 

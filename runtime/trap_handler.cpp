@@ -1,7 +1,7 @@
-#include "app/trap_handler.hpp"
+#include "runtime/trap_handler.hpp"
 
-#include "app/failure.hpp"
-#include "app/fpu_environment.hpp"
+#include "runtime/failure.hpp"
+#include "runtime/fpu_environment.hpp"
 #include "platform/platform.hpp"
 
 void TrapHandler(std::uint8_t code, std::uint32_t place) {

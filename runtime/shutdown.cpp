@@ -1,8 +1,8 @@
 // The orderly end of the process, after a normal run or a failure.
 
-#include "app/failure.hpp"
-#include "app/process_state.hpp"
-#include "app/trap_handler.hpp"
+#include "runtime/failure.hpp"
+#include "runtime/process_state.hpp"
+#include "runtime/trap_handler.hpp"
 #include "platform/platform.hpp"
 
 void HaltWithError(std::uint8_t code, std::uint32_t place) {

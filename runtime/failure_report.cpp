@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/failure.hpp"
-#include "app/process_state.hpp"
+#include "runtime/failure.hpp"
+#include "runtime/process_state.hpp"
 #include "platform/platform.hpp"
 
 namespace {

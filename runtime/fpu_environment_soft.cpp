@@ -4,9 +4,9 @@
 // double included) calls OnSoftTrap at once, from the code of the operation;
 // the place of the trap is that code's address in the image.
 
-#include "app/fpu_environment.hpp"
+#include "runtime/fpu_environment.hpp"
 
-#include "app/trap_handler.hpp"
+#include "runtime/trap_handler.hpp"
 #include "platform/platform.hpp"
 #include "extended/soft_extended_flags.hpp"
 

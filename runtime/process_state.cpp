@@ -1,4 +1,4 @@
-#include "app/process_state.hpp"
+#include "runtime/process_state.hpp"
 
 bool ConsoleMode = false;
 std::int32_t PendingExitCode = 0;

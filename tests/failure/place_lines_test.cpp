@@ -1,0 +1,136 @@
+// The place in a failure report names its line: for each build, a file
+// failure at each of three checks and a floating-point trap, the place passed
+// through that build's addr2line, and the file and line compared with those
+// of the check (or the faulting operation) in the source. The native build
+// numbers its places from its load address, the static cross build by its
+// fixed addresses; either is what its addr2line takes.
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.hpp"
+
+// The cross build, when the configuration names one.
+#ifndef CROSS_BUILD_DIR
+#define CROSS_BUILD_NAME ""
+#define CROSS_BUILD_DIR ""
+#define CROSS_LAUNCHER ""
+#define CROSS_ADDR2LINE ""
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ChildOptions;
+using testsupport::ChildResult;
+using testsupport::TempDir;
+
+struct Build {
+    std::string name;
+    fs::path dir;
+    std::string launcher;  // empty: started as it is
+    std::string addr2line;
+};
+
+std::vector<Build> Builds() {
+    std::vector<Build> builds = {{"native", NATIVE_BUILD_DIR, "", NATIVE_ADDR2LINE}};
+    if (std::string(CROSS_BUILD_DIR) != "")
+        builds.push_back({CROSS_BUILD_NAME, CROSS_BUILD_DIR, CROSS_LAUNCHER, CROSS_ADDR2LINE});
+    return builds;
+}
+
+struct Case {
+    const char* name;
+    const char* program;      // relative to the build directory
+    bool directoryNamedDsDat;
+    long fileSizeLimit;       // 0: none
+    int exitCode;
+    const char* file;         // the source file the place must name, from the source root
+    const char* anchor;       // text on the line it must name, or on the line before it
+    int linesAfterAnchor;
+};
+
+const Case Cases[] = {
+    {"CreationCheck", "hopscotch", true, 0, 5, "solver/solve_problem.hpp", "OpenResultFile(file, name, RecordSize);", 1},
+    {"FirstRecordCheck", "hopscotch", false, 1000, 101, "solver/solve_problem.hpp", "WriteRecord(file, &oldLayer);", 1},
+    {"LaterRecordCheck", "hopscotch", false, 5000, 101, "solver/solve_problem.hpp", "WriteRecord(file, &newLayer);", 1},
+    {"DivisionByZero", "tests/traps/faults/fault_DivideByZero", false, 0, 200, "tests/traps/fault_models.hpp",
+     "inline double DivideByZeroSite(", 0},
+};
+
+// The number of the line that holds `anchor`, plus `after`.
+int ExpectedLine(const Case& c) {
+    std::ifstream source(fs::path(SOURCE_DIR) / c.file);
+    std::string line;
+    for (int number = 1; std::getline(source, line); ++number)
+        if (line.find(c.anchor) != std::string::npos) return number + c.linesAfterAnchor;
+    return -1;
+}
+
+ChildResult RunCase(const Build& build, const Case& c, const TempDir& dir) {
+    if (c.directoryNamedDsDat) fs::create_directory(dir / "ds.dat");
+    ChildOptions options;
+    options.workingDirectory = dir.path();
+    const long limit = c.fileSizeLimit;
+    if (limit != 0)
+        options.beforeExec = [limit] {
+            const rlimit bytes{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+            if (::setrlimit(RLIMIT_FSIZE, &bytes) != 0) ::_exit(125);
+        };
+    const fs::path program = build.dir / c.program;
+    if (build.launcher.empty()) return testsupport::RunProgram(program, {}, options);
+    return testsupport::RunProgram(build.launcher, {program.string()}, options);
+}
+
+// addr2line's "path:line" lines, innermost first, for every inlined call at
+// the place ("-i"), less any "(discriminator N)".
+std::vector<std::string> Lines(const Build& build, const std::string& program, const std::string& place) {
+    const ChildResult listing = testsupport::RunProgram(build.addr2line, {"-i", "-e", program, "0x" + place});
+    std::vector<std::string> lines;
+    std::istringstream in(listing.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.find(" (")));
+    return lines;
+}
+
+void PrintTo(const Build& build, std::ostream* out) { *out << build.name; }
+
+class PlaceLine : public ::testing::TestWithParam<Build> {};
+
+TEST_P(PlaceLine, NamesTheLineOfTheCheckOrOperation) {
+    const Build& build = GetParam();
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const ChildResult result = RunCase(build, c, dir);
+        ASSERT_TRUE(result.exited);
+        ASSERT_EQ(result.exitCode, c.exitCode) << result.out;
+        ASSERT_EQ(result.out.size(), 32u) << result.out;
+        const std::string place = result.out.substr(21, 8);
+
+        const int line = ExpectedLine(c);
+        ASSERT_GT(line, 0) << c.anchor;
+        const std::string expected = std::string("/") + c.file + ":" + std::to_string(line);
+        const auto lines = Lines(build, (build.dir / c.program).string(), place);
+        bool found = false;
+        std::string seen;
+        for (const auto& l : lines) {
+            seen += l + "\n";
+            found = found || (l.size() >= expected.size() && l.compare(l.size() - expected.size(), expected.size(), expected) == 0);
+        }
+        EXPECT_TRUE(found) << "place " << place << " gives\n" << seen << "expected ..." << expected;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, PlaceLine, ::testing::ValuesIn(Builds()),
+                         [](const ::testing::TestParamInfo<Build>& info) { return info.param.name; });
+
+}  // namespace
