@@ -17,7 +17,7 @@
 #include "elementary/elementary.hpp"
 #include "elementary/first.hpp"
 #include "elementary/first_fma.hpp"
-#include "elementary/soft_int128.hpp"
+#include "elementary/int128.hpp"
 #include "elementary/soft_round.hpp"
 
 namespace {

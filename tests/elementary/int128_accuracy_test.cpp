@@ -1,8 +1,9 @@
 // The 128-bit integer path of exp, sin and cos (Int128Exp, Int128Sin,
 // Int128Cos) against MPFR, bit for bit: random arguments
 // over the whole range, the thresholds of exp and its subnormal results, tiny
-// arguments of sin and cos, arguments next to multiples of pi/4, the hardest
-// reductions modulo pi/2; and the special arguments with their flags.
+// arguments of sin and cos, arguments next to multiples of pi/4; and the
+// special arguments with their flags. (sin and cos beyond 2^63 and the
+// hardest reductions: whole_range_test.cpp.)
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,8 @@
 #include <functional>
 #include <random>
 
-#include "elementary/soft_int128.hpp"
-#include "elementary/soft_int128_tables.hpp"
+#include "elementary/int128.hpp"
+#include "elementary/int128_tables.hpp"
 #include "tests/elementary/mpfr_bits_oracle.hpp"
 
 namespace elementary_test::bits {
@@ -196,24 +197,6 @@ TEST(Int128SinCosMatchMpfr, NextToMultiplesOfPiOver4) {
     cosine.ExpectAllMatched();
 }
 
-// The extended numbers closest to multiples of pi/2 in every binade up to
-// 2^63, where the remainder comes down to about 2^-62 of pi/2.
-TEST(Int128SinCosMatchMpfr, ClosestToMultiplesOfPiOver2) {
-    double smallest = 0;
-    const std::vector<Bits> args = ClosestToMultiplesOfPiOver2(&smallest);
-    EXPECT_GT(args.size(), 1000u);
-    Checker sine(Fn::Sin), cosine(Fn::Cos);
-    for (Bits x : args) {
-        for (Bits v : {x, NextUp(x), NextDown(x), Negated(x)}) {
-            sine.Check(v);
-            cosine.Check(v);
-        }
-    }
-    sine.ExpectAllMatched();
-    cosine.ExpectAllMatched();
-    RecordProperty("log2_smallest_remainder", std::to_string(smallest));
-}
-
 struct SpecialCase {
     Fn fn;
     Bits x;
@@ -230,7 +213,6 @@ TEST(Int128SpecialValues, ResultsAndFlags) {
     const Bits minSub = {1, 0}, negMinSub = {1, 0x8000};
     const Bits max = Value(~uint64_t{0}, 16383), negMax = Value(~uint64_t{0}, 16383, true);
     const Bits unnormal = {0x4000000000000000u, 0x3fff}, pseudoInf = {0, 0x7fff};
-    const Bits twoTo63 = Value(kTop, 63), negTwoTo63 = Value(kTop, 63, true);
     const SpecialCase cases[] = {
         {Fn::Exp, qnan, qnan, 0},
         {Fn::Exp, qnanPayload, qnanPayload, 0},
@@ -252,10 +234,6 @@ TEST(Int128SpecialValues, ResultsAndFlags) {
         {Fn::Sin, zero, zero, 0},
         {Fn::Sin, negZero, negZero, 0},
         {Fn::Sin, negMinSub, negMinSub, FlagInexact | FlagUnderflow},
-        {Fn::Sin, twoTo63, zero, 0},
-        {Fn::Sin, negTwoTo63, zero, 0},
-        {Fn::Sin, max, zero, 0},
-        {Fn::Sin, negMax, zero, 0},
         {Fn::Sin, unnormal, defaultNaN, FlagInvalid},
         {Fn::Cos, qnanPayload, qnanPayload, 0},
         {Fn::Cos, snan, snanQuieted, FlagInvalid},
@@ -264,8 +242,6 @@ TEST(Int128SpecialValues, ResultsAndFlags) {
         {Fn::Cos, zero, one, 0},
         {Fn::Cos, negZero, one, 0},
         {Fn::Cos, minSub, one, FlagInexact},
-        {Fn::Cos, twoTo63, zero, 0},
-        {Fn::Cos, negMax, zero, 0},
         {Fn::Cos, pseudoInf, defaultNaN, FlagInvalid},
     };
     for (const SpecialCase& c : cases) {
