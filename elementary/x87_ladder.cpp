@@ -58,6 +58,10 @@ long double SinCos(long double x, bool cosine) {
     return cosine ? 1.0L : x;
 }
 
+// A double argument outside the first path's range, out of line: inlined,
+// SinCos would make the first path's result spill in 10 bytes.
+[[gnu::noinline]] long double SinCosOfDoubleElsewhere(double x, bool cosine) { return SinCos(x, cosine); }
+
 // sin x or cos x of a double argument. A double needs no 10-byte store and
 // load to reach the x87 (a long double argument lies in memory), and its
 // range check reads the bits the caller passed in a register; then the
@@ -74,7 +78,7 @@ long double SinCos(long double x, bool cosine) {
         if (!std::isnan(rounded)) return rounded;
         return BelowFirstSinCosOfDouble(x, cosine);
     }
-    return SinCos(x, cosine);
+    return SinCosOfDoubleElsewhere(x, cosine);
 }
 
 // exp of a finite x with an ordinary result (not +inf, not +0), on the
