@@ -1,6 +1,6 @@
 // The software type's ladder: ExtExp, ExtSin, ExtCos, ExtSinOfDouble and
 // ExtCosOfDouble where Ext is SoftExtended (elementary.hpp draws the
-// ladder). They give the x87 ladder's results and exceptions bit for bit. An
+// ladder). They give the x87 build's results and exceptions bit for bit. An
 // exception is raised here, inside the function, as the x87 raises it inside
 // its own.
 //

@@ -162,7 +162,7 @@ TEST(SinCosMatchMpfr, TinyArguments) {
 }
 
 // The extended numbers nearest k pi/4 and their neighbours: small k, and k
-// spread over the whole range up to 2^63. For odd multiples of pi/2 the
+// spread up to 2^63 (beyond: whole_range_test.cpp). For odd multiples of pi/2 the
 // cosine (and for multiples of pi the sine) is tiny, which tests the
 // reduction's accuracy where it matters most.
 TEST(SinCosMatchMpfr, NextToMultiplesOfPiOver4) {
