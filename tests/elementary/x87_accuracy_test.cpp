@@ -70,6 +70,9 @@ struct SpecialCase {
 TEST(ElementarySpecialValues, ResultsAndFlags) {
     const long double qnan = std::numeric_limits<long double>::quiet_NaN();
     const long double snan = std::numeric_limits<long double>::signaling_NaN();
+    // Encodings the x87 rejects as operands: invalid, as for an infinity.
+    const long double unnormal = extended::FromBits({0x4000000000000000u, 0x3fff});
+    const long double pseudoInfinity = extended::FromBits({0, 0x7fff});
     const SpecialCase cases[] = {
         {Fn::Exp, qnan, qnan, 0},
         {Fn::Exp, snan, qnan, FE_INVALID},
@@ -95,6 +98,8 @@ TEST(ElementarySpecialValues, ResultsAndFlags) {
         {Fn::Cos, 0.0L, 1.0L, 0},
         {Fn::Cos, -0.0L, 1.0L, 0},
         {Fn::Cos, kMinSub, 1.0L, 0},
+        {Fn::Sin, unnormal, qnan, FE_INVALID},
+        {Fn::Cos, pseudoInfinity, qnan, FE_INVALID},
     };
     for (const SpecialCase& c : cases) {
         std::feclearexcept(FE_ALL_EXCEPT);
