@@ -14,11 +14,13 @@
 //     x = 0xf28ab66522546ee1 * 2^10531 (about 2^10594.9),
 //     |x - k pi/2| = 2^-75.54,
 //
-// found from the continued fractions of 2^E 2/pi modulo 1: the best
-// approximations m/k to them with m < 2^64 are the convergents (the test
-// ReductionWorstCase.ClosestToMultiplesOfPiOver2 repeats the search). So a
-// reduction that keeps 2^-(e + 64) of the product's integer part and D bits
-// after its point leaves the remainder with at least D - 76 significant bits.
+// found from the continued fractions of b = 2^E 2/pi modulo 1 for every E:
+// |x - k pi/2| = pi/2 |m b - k'|, and over 1 <= m < 2^64 the smallest
+// |m b - k'| is at the largest denominator m of a convergent k'/m of b below
+// 2^64 (the test ReductionWorstCase.ClosestToMultiplesOfPiOver2 repeats the
+// search). So a reduction that has x 2/pi modulo 4 to within 2^-D leaves the
+// remainder with at least D - 76 significant bits: the 128-bit path's
+// (D = 125) hands the closest cases to the accurate path, whose D is 283.
 
 #include <cstdint>
 
