@@ -1,8 +1,9 @@
-// exp, sin and cos against MPFR, bit for bit: random arguments over the
-// whole range, special values, the thresholds of exp, tiny arguments,
-// arguments next to multiples of pi/4, the program's time levels; with the
-// exception flags of every call, and once under the program's trapping
-// control word.
+// exp, sin and cos against MPFR, bit for bit, the x87 build's entries and
+// the 128-bit integer path below them on the same arguments (check.hpp):
+// random arguments over the whole range, special values, the thresholds of
+// exp, tiny arguments, arguments next to multiples of pi/4, the program's
+// time levels; with the exception flags of every call, and once under the
+// program's trapping control word.
 
 #include <gtest/gtest.h>
 #include <gmp.h>
@@ -58,6 +59,20 @@ TEST(ExpMatchesMpfr, RandomArgumentsOverTheWholeRange) {
     EXPECT_EQ(check.mismatches(), 0);
     EXPECT_EQ(check.flagged(), 0);
     RecordProperty("checked", std::to_string(check.checked()));
+}
+
+TEST(SinCosMatchMpfr, RandomArguments) {
+    for (Fn fn : {Fn::Sin, Fn::Cos}) {
+        std::mt19937_64 rng(fn == Fn::Sin ? 11 : 12);
+        Checker check(fn);
+        for (int i = 0; i < 400000; ++i) check.Check(RandomByExponent(rng, -40, 63));
+        for (int i = 0; i < 100000; ++i) check.Check(RandomIn(rng, -8.0L, 8.0L));
+        // The program's own range.
+        for (int i = 0; i < 200000; ++i) check.Check(RandomIn(rng, 1.5707L, 3.1416L));
+        EXPECT_EQ(check.mismatches(), 0) << Name(fn);
+        EXPECT_EQ(check.flagged(), 0) << Name(fn);
+        RecordProperty(std::string("checked_") + Name(fn), std::to_string(check.checked()));
+    }
 }
 
 struct SpecialCase {
