@@ -21,9 +21,10 @@
 // there). Only the first path uses floating point: doubles, with fused
 // multiply-adds where the processor has them and the same bits where it has
 // not. The others use integer operations alone. The accurate path is certain
-// unless a result lies within 2^-270 (relative to its ulp: 2^-131 for the
-// argument closest to a multiple of pi/2) of a midpoint between two
-// extended numbers; no argument is known to come near that (accurate.cpp).
+// unless a result lies within 2^-270 (on the scale where it is below 2: at
+// most 2^-131 of its ulp, that for the argument closest to a multiple of
+// pi/2) of a midpoint between two extended numbers; no argument is known to
+// come near that (accurate.cpp).
 //
 // The ladder, in both builds:
 //
