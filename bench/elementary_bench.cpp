@@ -145,6 +145,14 @@ void ChainB1(benchmark::State& state) {
 void BM_ChainB1_Ours(benchmark::State& s) { ChainB1<ExtElementary>(s); }
 void BM_ChainB1_Libc(benchmark::State& s) { ChainB1<LibcElementary>(s); }
 
+// Every binade from 1 to the largest finite, exponents uniform.
+std::vector<long double> EveryBinade() {
+    std::mt19937_64 rng(3);
+    std::vector<long double> v(4096);
+    for (long double& x : v) x = std::ldexp(1.0L + static_cast<long double>(rng()) * 0x1p-64L, static_cast<int>(rng() % 16384));
+    return v;
+}
+
 const std::vector<long double> kExpWide = Uniform(-11000.0L, 11000.0L);
 const std::vector<long double> kSinCosWide = Uniform(-1.0e4L, 1.0e4L);
 const std::vector<long double> kSinCosHuge = Uniform(1.0e6L, 1.0e18L);
@@ -154,6 +162,9 @@ void BM_WideSin_Ours(benchmark::State& s) { Run<OurSin>(s, kSinCosWide); }
 void BM_WideSin_Libc(benchmark::State& s) { Run<LibcSin>(s, kSinCosWide); }
 void BM_HugeSin_Ours(benchmark::State& s) { Run<OurSin>(s, kSinCosHuge); }
 void BM_HugeSin_Libc(benchmark::State& s) { Run<LibcSin>(s, kSinCosHuge); }
+const std::vector<long double> kSinCosEveryBinade = EveryBinade();
+void BM_EveryBinadeSin_Ours(benchmark::State& s) { Run<OurSin>(s, kSinCosEveryBinade); }
+void BM_EveryBinadeSin_Libc(benchmark::State& s) { Run<LibcSin>(s, kSinCosEveryBinade); }
 
 }  // namespace
 
@@ -175,5 +186,7 @@ BENCHMARK(BM_WideSin_Ours);
 BENCHMARK(BM_WideSin_Libc);
 BENCHMARK(BM_HugeSin_Ours);
 BENCHMARK(BM_HugeSin_Libc);
+BENCHMARK(BM_EveryBinadeSin_Ours);
+BENCHMARK(BM_EveryBinadeSin_Libc);
 
 BENCHMARK_MAIN();

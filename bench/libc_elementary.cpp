@@ -10,6 +10,6 @@
 
 long double LibcExpl(long double x) { return std::exp(x); }
 
-long double LibcSinl(long double x) { return std::fabs(x) >= 0x1p63L ? 0.0L : std::sin(x); }
+long double LibcSinl(long double x) { return std::sin(x); }
 
-long double LibcCosl(long double x) { return std::fabs(x) >= 0x1p63L ? 0.0L : std::cos(x); }
+long double LibcCosl(long double x) { return std::cos(x); }

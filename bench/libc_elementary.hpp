@@ -6,7 +6,7 @@
 // each one is made, as each call of ours is.
 
 long double LibcExpl(long double x);
-long double LibcSinl(long double x);  // 0 for |x| >= 2^63, as ours
+long double LibcSinl(long double x);
 long double LibcCosl(long double x);
 
 struct LibcElementary {

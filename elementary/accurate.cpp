@@ -15,16 +15,16 @@
 // 64 + 70 bits. Should it ever happen, `decided` reports it and the nearest of
 // the two candidates by the 288-bit value is returned.
 //
-// The reduction keeps 288 bits after the point of x*2/pi; the closest an
-// extended number below 2^63 comes to a multiple of pi/2 is about 2^-68 (the
-// test ClosestToMultiplesOfPiOver2 walks the continued fractions), so r keeps
-// more than 200 significant bits.
+// The reduction keeps 288 bits after the point of x*2/pi, for every finite
+// x; the closest an extended number comes to a multiple of pi/2 is above
+// 2^-76 (reduction_tables.hpp), so r keeps more than 200 significant bits.
 
 #include "elementary/accurate.hpp"
 
 #include <cstdint>
 
 #include "elementary/accurate_tables.hpp"
+#include "elementary/reduction_tables.hpp"
 
 namespace elementary {
 namespace {
@@ -259,7 +259,17 @@ struct FixedReduced {
     Fixed f;
 };
 
+// The reduction takes 20 limbs (640 bits) of 2/pi: from the limb that holds
+// bit E - 1 of 2/pi (x = m 2^E; the bits before add multiples of 4 to x 2/pi),
+// or from the first, to at least bit E + 607. x 2/pi modulo 4 then errs by
+// less than 2^(64 - 607) before the 288 bits after its point are taken.
 constexpr int kTwoOverPiLimbs = 20;
+
+// 32-bit limb i of the fraction bits of 2/pi (bits 32i + 1 to 32i + 32).
+uint32_t TwoOverPiLimb(int i) {
+    const uint64_t word = kTwoOverPiWords[i >> 1];
+    return static_cast<uint32_t>((i & 1) ? word : word >> 32);
+}
 
 // ax <= b for non-negative extended numbers: their bits order as their values.
 bool NotAbove(Bits ax, Bits b) {
@@ -269,24 +279,30 @@ bool NotAbove(Bits ax, Bits b) {
 
 FixedReduced ReduceFixed(Bits ax) {
     if (NotAbove(ax, kAccurateTables.piOver4Down)) return {0, false, FixedFromBits(ax)};
-    const int e = (ax.signExponent & kExponentMask) - kBias - 63;  // ax = m * 2^e, e <= -1
+    const int e = (ax.signExponent & kExponentMask) - kBias - 63;  // ax = m * 2^e, -64 <= e <= 16320
     const uint32_t m[2] = {static_cast<uint32_t>(ax.significand >> 32), static_cast<uint32_t>(ax.significand)};
-    // p = m * W, W = 2/pi * 2^640 truncated (big-endian limbs).
+    // The window: limbs first .. first + 19 of 2/pi, W = their bits as an
+    // integer, 2/pi = (high bits) + W 2^-(32 first + 640) + (below 2^-(32
+    // first + 640)); first = 0 or the limb of bit e - 1.
+    const int first = e >= 2 ? (e - 2) >> 5 : 0;
+    // p = m * W (big-endian limbs).
     constexpr int kP = kTwoOverPiLimbs + 2;
     uint32_t p[kP] = {};
     for (int i = 1; i >= 0; --i) {
         uint64_t carry = 0;
         for (int j = kTwoOverPiLimbs - 1; j >= 0; --j) {
             const int k = i + j + 1;
-            const uint64_t t = uint64_t{m[i]} * kAccurateTables.twoOverPiWords[j] + p[k] + carry;
+            const uint64_t t = uint64_t{m[i]} * TwoOverPiLimb(first + j) + p[k] + carry;
             p[k] = static_cast<uint32_t>(t);
             carry = t >> 32;
         }
         p[i] = static_cast<uint32_t>(carry);
     }
-    // ax * 2/pi = p * 2^(e - 640): bit `units` of p has weight 1. The
-    // truncation of 2/pi errs by less than 2^(63 - 640) here.
-    const int units = 32 * kTwoOverPiLimbs - e;
+    // ax * 2/pi = p * 2^(e - 640 - 32 first) modulo 4: bit `units` of p has
+    // weight 1 (units >= 608). The closest ax comes to a multiple of pi/2 is
+    // above 2^-76 (reduction_tables.hpp): the 288 bits after the point leave r
+    // more than 200 significant bits.
+    const int units = 32 * (kTwoOverPiLimbs + first) - e;
     int quadrant = static_cast<int>(Bits32(p, kP, units) & 3u);
     Fixed frac = {};
     for (int i = 1; i < kLimbs; ++i) frac.w[i] = Bits32(p, kP, units - 32 * i);
@@ -336,25 +352,6 @@ AccurateResult AccurateSinCosCore(Bits x, bool cosine) {
     if (!useCos && red.negative) flip = !flip;
     if (!cosine && negative) flip = !flip;
     return RoundFixed(useCos ? c : s, 0, flip);
-}
-
-CoreReduced ReduceCore(Bits ax) {
-    const FixedReduced red = ReduceFixed(ax);
-    const int top = TopBit(red.f.w, kLimbs);
-    if (top < 0) return {red.quadrant, false, true, {0, 0}, {0, 0}};
-    const uint64_t n1 = Bits64(red.f.w, kLimbs, top - 63);
-    uint64_t n2 = Bits64(red.f.w, kLimbs, top - 127);
-    const Bits hi = {n1, static_cast<uint16_t>(top - kFracBits + kBias)};
-    Bits lo = {0, 0};
-    if (n2 != 0) {
-        int e = top - 64 - kFracBits;  // weight of n2's top bit position
-        while ((n2 >> 63) == 0) {
-            n2 <<= 1;
-            --e;
-        }
-        lo = {n2, static_cast<uint16_t>(e + kBias)};
-    }
-    return {red.quadrant, red.negative, false, hi, lo};
 }
 
 }  // namespace elementary

@@ -1,11 +1,10 @@
 #pragma once
 
-// The 288-bit accurate path of exp, sin and cos, the last rung of both
-// ladders (elementary.hpp), and the reduction of large arguments modulo pi/2,
-// on the bits of the extended format (accurate.cpp): integer arithmetic only,
-// so it serves both builds: the x87 ladder wraps it for long double
-// (x87_accurate.cpp), the software type's calls it on the bits
-// (soft_int128_exp.cpp, soft_int128_sincos.cpp).
+// The 288-bit accurate path of exp, sin and cos, the last rung of the ladder
+// (elementary.hpp), on the bits of the extended format (accurate.cpp):
+// integer arithmetic only, the same in both builds. The 128-bit integer path
+// hands over to it (int128_exp.cpp, int128_sincos.cpp), and so does the x87
+// build's ladder where the first path cannot decide.
 
 #include <cstdint>
 
@@ -26,18 +25,7 @@ struct AccurateResult {
 // subnormal range are rounded once, to their own precision.
 AccurateResult AccurateExpCore(extended::Bits x, int64_t k);
 
-// sin(x) or cos(x) for finite x with 2^-32 <= |x| < 2^63.
+// sin(x) or cos(x) for finite x with 2^-32 <= |x|.
 AccurateResult AccurateSinCosCore(extended::Bits x, bool cosine);
-
-// 0 <= ax < 2^63: ax = k*pi/2 + r, quadrant = k mod 4, r = +-(hi + lo) with
-// |r| <= pi/4 (relative error below 2^-200); hi holds the top 64 bits of |r|
-// and lo the next 64 (normalized, or +0), or both are +0 if r is.
-struct CoreReduced {
-    int quadrant;
-    bool negative;
-    bool zero;
-    extended::Bits hi, lo;
-};
-CoreReduced ReduceCore(extended::Bits ax);
 
 }  // namespace elementary

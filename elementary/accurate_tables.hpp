@@ -11,13 +11,11 @@
 namespace elementary {
 
 // ln2 and pi/2 as fixed-point numbers: word 0 the units, words 1..9 32-bit
-// fraction digits, truncated; 2/pi to 640 bits as the sum of
-// twoOverPiWords[i] * 2^(-32(i+1)), truncated; pi/4 rounded down to an
-// extended number.
+// fraction digits, truncated; pi/4 rounded down to an extended number. (The
+// bits of 2/pi are in reduction_tables.hpp.)
 struct AccurateTables {
     uint32_t ln2Words[10];
     uint32_t piOver2Words[10];
-    uint32_t twoOverPiWords[20];
     extended::Bits piOver4Down;
 };
 

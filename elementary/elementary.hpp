@@ -2,63 +2,56 @@
 
 // Exponential, sine and cosine of the extended type Ext (extended/extended.hpp)
 // with an extended result, correctly rounded to nearest for every finite
-// argument. Sine and cosine take radians; an argument of magnitude 2^63 or
-// more gives 0.0 for both. The entries are the same in both builds, and so
-// are their results, bit for bit, and the invalid and overflow exceptions
-// they raise.
+// argument (sine and cosine take radians, and reduce every argument up to the
+// largest finite number). The entries are the same in both builds, and so are
+// their results, bit for bit, and the invalid and overflow exceptions they
+// raise.
 //
-// Beneath them each build runs a ladder of evaluations (Ziv's method): each
-// rung more accurate and slower than the one above it, each ending in a
-// rounding test [in brackets] that either decides the correctly rounded
-// result or hands the argument to the next rung. The rungs and their files:
+// Beneath them runs one ladder of evaluations (Ziv's method): each rung more
+// accurate and slower than the one above it, each ending in a rounding test
+// [in brackets] that either decides the correctly rounded result or hands the
+// argument to the next rung. The rungs and their files:
 //
-//   first     double-double first path, SSE2 doubles      first*        both builds
-//   short     x87 short path, plain extended arithmetic   x87_short_*   x87 build
-//   pair      path in pairs of extended numbers           x87_pair*     x87 build
-//   int128    128-bit integer path, on the format's bits  soft_int128*  software build
-//   accurate  288-bit accurate path, on the bits          accurate*     both builds
+//   first     double-double first path, SSE2 doubles           first*
+//   int128    128-bit integer path, on the format's bits       int128*
+//   accurate  288-bit fixed-point path, on the format's bits   accurate*
 //
-// The accurate path is certain unless a result lies within 2^-270 (relative
-// to its ulp) of a midpoint between two extended numbers; no argument is
-// known to come near that (accurate.cpp).
+// sin and cos reduce modulo pi/2 with the bits of 2/pi in reduction_tables.*
+// (the closest an extended number comes to a multiple of pi/2 is stated
+// there). Only the first path uses floating point: doubles, with fused
+// multiply-adds where the processor has them and the same bits where it has
+// not. The others use integer operations alone. The accurate path is certain
+// unless a result lies within 2^-270 (on the scale where it is below 2: at
+// most 2^-131 of its ulp, that for the argument closest to a multiple of
+// pi/2) of a midpoint between two extended numbers; no argument is known to
+// come near that (accurate.cpp).
 //
-// The x87 build (x87_ladder.cpp; the tests in x87_round.hpp):
+// The ladder, in both builds:
 //
 //   ExtExp(x), 2^-63 <= |x| < 2^9 (x handed over as two doubles)
-//       first [FirstRoundsSurely] -> pair [RoundsSurely] -> accurate
-//   ExtExp(x) elsewhere (ExtExpGeneral):
-//       -11354 <= x <= overflow bound:
-//           short [RoundsSurely] -> pair [RoundsSurely] -> accurate
-//       subnormal results: accurate
-//       NaN, infinities, overflow, results rounding to +0: at once
-//   ExtSinOfDouble(t), ExtCosOfDouble(t), 2^-32 <= |t| < 2^8
-//       first [FirstRoundsSurely] -> pair [RoundsSurely] -> accurate
-//   ExtSin(x), ExtCos(x), and the double entries elsewhere:
-//       2^-32 <= |x| < 2^8:  short [RoundsSurely] -> pair [RoundsSurely] -> accurate
-//       2^8 <= |x| < 2^63:   pair [RoundsSurely] -> accurate
-//       |x| < 2^-32 (sin x = x, cos x = 1), |x| >= 2^63, infinities, NaN: at once
-//
-// The software type's build (soft_ladder.cpp; the tests in soft_round.hpp):
-//
-//   ExtExp(x), 2^-63 <= |x| < 2^9 (x cut into two doubles)
-//       first [FirstRoundsToBits] -> as below
-//   ExtExp(x) elsewhere and handed over (Int128Exp, soft_int128_exp.cpp):
+//       first [rounding test] -> as below
+//   ExtExp(x) elsewhere and handed over (Int128Exp, int128_exp.cpp):
 //       2^-65 <= |x|, -11354 <= x <= overflow bound:
 //           int128 [Int128RoundsToBits] -> accurate
 //       subnormal results: accurate
 //       NaN, infinities, |x| < 2^-65, overflow, results rounding to +0: at once
 //   ExtSinOfDouble(t), ExtCosOfDouble(t), 2^-32 <= |t| < 2^8
-//       first [FirstRoundsToBits] -> as below
+//       first [rounding test] -> as below
 //   ExtSin(x), ExtCos(x), and the double entries elsewhere and handed over
-//   (Int128Sin, Int128Cos, soft_int128_sincos.cpp):
-//       2^-32 <= |x| < 2^63: int128 [Int128RoundsToBits] -> accurate
-//       |x| < 2^-32, |x| >= 2^63, infinities, NaN: at once
+//   (Int128SinCosRounded, int128_sincos.cpp):
+//       2^-32 <= |x|, finite: int128 [Int128RoundsToBits] -> accurate
+//       |x| < 2^-32 (sin x = x, cos x = 1), infinities, NaN: at once
+//
+// The builds differ only in their entries: the x87 build's (x87_ladder.cpp)
+// round the first path on the x87 (x87_round.hpp), take the special
+// arguments with x87 operations, so that the x87 raises their exceptions, and
+// ExtExp is inline (below); the software type's (soft_ladder.cpp) round the
+// first path on the bits (soft_round.hpp).
 //
 // How often each test hands over, on random arguments: the first path's
-// about one call in 2^12; the short path's one in 2^6 (exp) and 2^13 (sin,
-// cos); the path in pairs' one in 2^21 (exp) and 2^18 (sin, cos); the 128-bit
-// path's one in 2^37 to 2^38. In the program's run the first path decides
-// nearly every call.
+// about one call in 2^12; the 128-bit path's one in 2^37 to 2^38 (and every
+// argument whose remainder modulo pi/2 keeps fewer than 66 bits in it). In the
+// program's run the first path decides nearly every call.
 
 #include "extended/extended.hpp"
 
@@ -67,7 +60,7 @@ Ext ExtExp(Ext x);
 #else
 #include <cmath>
 
-// exp of any extended x by the x87 paths alone (ExtExp takes it where the
+// exp of any extended x without the first path (ExtExp takes it where the
 // first path does not apply).
 long double ExtExpGeneral(long double x);
 // exp of x = xh + xl for 2^-63 <= |x| < 2^9, xh = x rounded to a double and

@@ -1,6 +1,6 @@
 // The first path's evaluations out of line, in both builds: the software
 // type's ladder rounds them on the bits (soft_ladder.cpp), the tests check
-// them against MPFR. The x87 ladder inlines the same templates into its own
+// them against MPFR. The x87 build inlines the same templates into its own
 // entries with the x87's rounding test (x87_first.cpp).
 
 #include "elementary/first.hpp"

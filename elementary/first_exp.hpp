@@ -4,11 +4,10 @@
 // arithmetic, a template over the product variant (first_double_double.hpp)
 // inlined into the entries that use it: first.cpp (both builds) and
 // x87_first.cpp (with the x87's rounding test). The argument arrives as the
-// exact sum xh + xl, xh = x rounded (x87 ladder: two 8-byte stores on the
-// x87) or truncated (software type's ladder: the leading 53 bits of the
+// exact sum xh + xl, xh = x rounded (x87 build: two 8-byte stores on the
+// x87) or truncated (software type's build: the leading 53 bits of the
 // significand) to a double, 2^-63 <= |x| < 2^9, xl = x - xh; the
-// evaluation's products and sums mostly run side by side, where the x87
-// short path is one long chain of 6-cycle operations.
+// evaluation's products and sums mostly run side by side.
 //
 // x = k ln2/256 + r, |r| < 2^-9.4 (Cody-Waite, three pieces of ln2/256),
 // k = 256 m + j, exp(x) = 2^m T exp(r), T = 2^(j/256) from a table of

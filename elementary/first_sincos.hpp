@@ -3,9 +3,9 @@
 // The first path of sin and cos of a double argument in double-double (SSE2)
 // arithmetic, a template over the product variant (first_double_double.hpp)
 // inlined into the entries that use it: first.cpp (both builds) and
-// x87_first.cpp (with the x87's rounding test). Unlike the x87 short path
-// (one long chain of dependent extended operations), its products and sums
-// mostly run side by side.
+// x87_first.cpp (with the x87's rounding test). Its products and sums mostly
+// run side by side, where a chain of dependent extended operations would
+// wait on each.
 //
 // x = k pi/1024 + r, |r| <= pi/2048 (Cody-Waite, three pieces of pi/1024),
 // k = 512 q + j, and sin x, cos x = +-sin(a + r) or +-cos(a + r) with

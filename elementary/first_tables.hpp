@@ -8,9 +8,7 @@
 
 namespace elementary {
 
-// 1/n!, n = 0 .. 15, rounded to 53 bits: the first path's coefficients, and
-// those of the x87 paths' terms that need no more (a double loads in one
-// step on the x87; the arithmetic stays extended).
+// 1/n!, n = 0 .. 15, rounded to 53 bits: the first path's coefficients.
 inline constexpr int kInvFactorialCount = 16;
 extern const double kInvFactorialD[kInvFactorialCount];
 

@@ -1,6 +1,6 @@
 // The software type's ladder: ExtExp, ExtSin, ExtCos, ExtSinOfDouble and
 // ExtCosOfDouble where Ext is SoftExtended (elementary.hpp draws the
-// ladder). They give the x87 ladder's results and exceptions bit for bit. An
+// ladder). They give the x87 build's results and exceptions bit for bit. An
 // exception is raised here, inside the function, as the x87 raises it inside
 // its own.
 //
@@ -9,11 +9,11 @@
 // soft_round.hpp): in that range they raise nothing but inexact, which is
 // not recorded. Where the test cannot decide, and for every other argument,
 // the 128-bit integer path takes over (Int128Exp, Int128Sin, Int128Cos:
-// soft_int128.hpp), and below it the accurate path. (The first path needs
+// int128.hpp), and below it the accurate path. (The first path needs
 // GCC's or clang's builtins.)
 
 #include "elementary/elementary.hpp"
-#include "elementary/soft_int128.hpp"
+#include "elementary/int128.hpp"
 #include "extended/format.hpp"
 #include "extended/soft_extended_flags.hpp"
 

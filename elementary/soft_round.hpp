@@ -1,19 +1,15 @@
 #pragma once
 
-// The rounding tests of the software type's ladder (elementary.hpp), on the
-// format's bits: the first path's (FirstRoundsToBits), the same decision as
-// the x87's two additions (x87_round.hpp) made with double and integer
-// operations, and the 128-bit integer path's (Int128RoundsToBits). (The
-// accurate path rounds its 288-bit value itself, RoundFixed in accurate.cpp.)
+// The first path's rounding test in the software type's build
+// (FirstRoundsToBits), on the format's bits: the same decision as the x87's
+// two additions (x87_round.hpp) made with double and integer operations.
 
 #include <cstdint>
 #include <cstring>
 
 #include "elementary/first.hpp"
 #include "elementary/first_double_double.hpp"
-#include "elementary/soft_int128.hpp"
 #include "extended/format.hpp"
-#include "extended/uint128.hpp"
 
 namespace elementary {
 
@@ -48,32 +44,6 @@ namespace elementary {
     // A carry out of 2^64 wraps r below 2^63; a borrow below 2^63 too.
     if (r <= 0x8000000000000000u) return false;
     *rounded = {r, static_cast<uint16_t>((sign << 15) | static_cast<uint64_t>(biased - 1023 + extended::kBias))};
-    return true;
-}
-
-// The 128-bit path's rounding test: the extended number nearest to every
-// real number within `error` of a.value, if there is one such number (the
-// interval holds no midpoint between two extended numbers). Then *rounded is
-// it (with the sign, as a normal number) and the result is true. False where
-// the interval contains a midpoint or value has fewer than 66 significant
-// bits.
-inline bool Int128RoundsToBits(const Int128Evaluation& a, extended::Bits* rounded) {
-    if (extended::IsZero(a.value)) return false;
-    const int top = extended::TopBit(a.value);
-    if (top < 65) return false;
-    const int shift = top - 63;  // 2 .. 64 bits below the significand
-    const uint64_t rem = shift == 64 ? a.value.lo : a.value.lo & ((uint64_t{1} << shift) - 1);
-    const uint64_t half = uint64_t{1} << (shift - 1);
-    if (a.error >= half / 2) return false;
-    const uint64_t distance = rem >= half ? rem - half : half - rem;
-    if (distance <= a.error) return false;
-    uint64_t significand = extended::ShiftRight(a.value, static_cast<unsigned>(shift)).lo;
-    int exponent = top - a.scale;  // of the leading bit
-    if (rem > half && ++significand == 0) {
-        significand = extended::kIntegerBit;
-        ++exponent;
-    }
-    *rounded = {significand, static_cast<uint16_t>((exponent + extended::kBias) | (a.negative ? 0x8000 : 0))};
     return true;
 }
 

@@ -6,7 +6,7 @@
 #include "elementary/first_exp.hpp"
 #include "elementary/first_fma.hpp"
 #include "elementary/first_sincos.hpp"
-#include "elementary/x87_internals.hpp"
+#include "elementary/x87_first.hpp"
 #include "elementary/x87_round.hpp"
 
 namespace elementary {

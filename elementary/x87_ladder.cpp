@@ -1,90 +1,72 @@
-// The x87 ladder: the entry points of exp, sin and cos in the x87 build,
-// correctly rounded to nearest (Ziv). elementary.hpp draws the ladder; here
-// each entry tries its rungs in that order. Every rung ends in a rounding
-// test on the x87 (x87_round.hpp) that returns the result or hands over:
+// The x87 build's entry points of exp, sin and cos, correctly rounded to
+// nearest (Ziv). elementary.hpp draws the ladder; here each entry tries its
+// rungs in that order:
 //
 //   exp:      ExtExp (inline in elementary.hpp) takes 2^-63 <= |x| < 2^9 as
-//             two doubles to ExtExpOfDoubleDouble: first path, path in
-//             pairs, accurate path. ExtExpGeneral takes the rest: short path,
-//             path in pairs, accurate path, and the special arguments.
+//             two doubles to ExtExpOfDoubleDouble: first path, with the x87's
+//             rounding test (x87_round.hpp), then the 128-bit integer path.
+//             ExtExpGeneral takes the rest: the special arguments here, then
+//             the 128-bit integer path.
 //   sin, cos: ExtSinOfDouble and ExtCosOfDouble (the model's sin t and
-//             cos t): first path for 2^-32 <= |t| < 2^8, then as for an
-//             extended argument after its short path. ExtSin and ExtCos: short
-//             path for 2^-32 <= |x| < 2^8, path in pairs up to 2^63, accurate
-//             path, and the special arguments.
+//             cos t): first path for 2^-32 <= |t| < 2^8, then the 128-bit
+//             integer path. ExtSin and ExtCos: the special arguments here, then
+//             the 128-bit integer path.
 //
-// The short paths are inlined here; the first path's entries (x87_first.cpp),
-// the path in pairs (x87_pair_exp.cpp, x87_pair_sincos.cpp) and the accurate
-// path (x87_accurate.cpp) are calls.
+// The 128-bit integer path (int128.hpp) and the accurate path below it work
+// on the format's bits and are the software type's build's too. The special
+// arguments are decided here with x87 operations, so that the x87 raises the
+// invalid and overflow exceptions itself.
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "elementary/elementary.hpp"
-#include "elementary/first_double_double.hpp"
 #include "elementary/first_fma.hpp"
-#include "elementary/x87_bits.hpp"
-#include "elementary/x87_internals.hpp"
-#include "elementary/x87_round.hpp"
-#include "elementary/x87_short_exp.hpp"
-#include "elementary/x87_short_sincos.hpp"
-#include "elementary/x87_tables.hpp"
+#include "elementary/int128.hpp"
+#include "elementary/int128_tables.hpp"
+#include "elementary/x87_first.hpp"
 #include "extended/format.hpp"
 #include "extended/long_double.hpp"
 
 namespace elementary {
 namespace {
 
-// Lowest x of the short path and the path in pairs of exp: there m >= -16381,
-// so every result is normal and the final scaling by 2^m exact. Tiny
-// arguments need no case of their own: with k = 0 and r = x the result
-// rounds to 1.
-constexpr long double kFastLow = -11354.0L;
-
-// v * 2^scale for -16381 <= scale <= 16384 and a normal result; exact.
-inline long double Scale(long double v, int scale) {
-    if (scale >= -1022 && scale <= 1023) return v * PowerOfTwoD(scale);
-    // Next to the overflow bound scale can be 16384 (with v < 1), beyond the
-    // largest power of two.
-    return scale > 16383 ? (v * 2.0L) * Pow2(scale - 1) : v * Pow2(scale);
-}
-
-// The path in pairs and then the accurate path, for 2^-32 <= |x| < 2^63.
-[[gnu::noinline]] long double AfterShortPath(long double x, bool cosine) {
-    const X87Evaluation f = PairSinCos(x, cosine);
-    long double rounded;
-    if (f.ok && RoundsSurely(f.value, 2.0L * kPairSinCosError, &rounded)) return rounded;
-    return extended::FromBits(AccurateSinCos(x, cosine).value);
+// The 128-bit integer path and, below it, the accurate path, for finite x
+// with 2^-32 <= |x| and the integer bit set.
+[[gnu::noinline]] long double BelowFirstSinCos(long double x, bool cosine) {
+    return extended::FromBits(Int128SinCosRounded(extended::BitsOf(x), cosine));
 }
 
 // The same for a double argument: passed on as the double, so that the
-// caller keeps its extended copy in a register, with no 10-byte spill.
-[[gnu::noinline]] long double AfterShortPathOfDouble(double x, bool cosine) { return AfterShortPath(x, cosine); }
+// caller keeps its copy in a register, with no 10-byte spill.
+[[gnu::noinline]] long double BelowFirstSinCosOfDouble(double x, bool cosine) { return BelowFirstSinCos(x, cosine); }
 
 long double SinCos(long double x, bool cosine) {
-    const int biased = extended::BitsOf(x).signExponent & extended::kExponentMask;
-    if (biased < extended::kBias + 8 && biased >= extended::kBias - 32) {
-        const X87Evaluation s = ShortSinCos(x, cosine);
-        long double rounded;
-        if (s.ok && RoundsSurely(s.value, 2.0L * kShortSinCosError, &rounded)) return rounded;
-    } else {
-        if (biased == extended::kExponentMask) return x - x;  // inf: invalid, NaN; NaN propagates
-        if (biased >= extended::kBias + 63) return 0.0L;  // |x| >= 2^63
-        if (biased < extended::kBias - 32) {
-            // |x| < 2^-32: sin x = x (x^3/6 is below a quarter ulp), cos x = 1
-            // (x^2/2 is below half an ulp of 1 - 2^-64).
-            return cosine ? 1.0L : x;
-        }
-    }
-    return AfterShortPath(x, cosine);
+    const extended::Bits b = extended::BitsOf(x);
+    const unsigned biased = b.signExponent & extended::kExponentMask;
+    // 2^-32 <= |x|, finite, the integer bit set: everything the x87 accepts
+    // as an operand beyond the tiny arguments.
+    if (biased - (extended::kBias - 32u) < extended::kExponentMask - (extended::kBias - 32u) &&
+        (b.significand >> 63) != 0) [[likely]]
+        return BelowFirstSinCos(x, cosine);
+    // Infinities, NaNs and the encodings the x87 rejects: invalid and the
+    // default NaN, or the NaN propagated (x - x on the x87 does each).
+    if (biased == extended::kExponentMask || (biased != 0 && (b.significand >> 63) == 0)) return x - x;
+    // |x| < 2^-32: sin x = x (x^3/6 is below a quarter ulp), cos x = 1 (x^2/2
+    // is below half an ulp of 1 - 2^-64).
+    return cosine ? 1.0L : x;
 }
+
+// A double argument outside the first path's range, out of line: inlined,
+// SinCos would make the first path's result spill in 10 bytes.
+[[gnu::noinline]] long double SinCosOfDoubleElsewhere(double x, bool cosine) { return SinCos(x, cosine); }
 
 // sin x or cos x of a double argument. A double needs no 10-byte store and
 // load to reach the x87 (a long double argument lies in memory), and its
 // range check reads the bits the caller passed in a register; then the
 // double-double first path (first_sincos.hpp) with its rounding test, and
-// the same hand-over to the path in pairs as SinCos.
+// the hand-over to the 128-bit integer path.
 [[gnu::always_inline]] inline long double SinCosOfDouble(double x, bool cosine) {
     uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
@@ -94,9 +76,16 @@ long double SinCos(long double x, bool cosine) {
         const long double rounded =
             gFirstPathUsesFma ? FirstSinCosRoundedFused(x, cosine) : FirstSinCosRoundedSplit(x, cosine);
         if (!std::isnan(rounded)) return rounded;
-        return AfterShortPathOfDouble(x, cosine);
+        return BelowFirstSinCosOfDouble(x, cosine);
     }
-    return SinCos(x, cosine);
+    return SinCosOfDoubleElsewhere(x, cosine);
+}
+
+// exp of a finite x with an ordinary result (not +inf, not +0), on the
+// 128-bit integer path; its flags are those of a rounded result, which the
+// x87 build does not record.
+[[gnu::noinline]] long double BelowFirstExp(long double x) {
+    return extended::FromBits(Int128Exp(extended::BitsOf(x)).value);
 }
 
 }  // namespace
@@ -104,45 +93,37 @@ long double SinCos(long double x, bool cosine) {
 
 long double ExtExpOfDoubleDouble(double xh, double xl) {
     using namespace elementary;
-    long double rounded = gFirstPathUsesFma ? FirstExpRoundedFused(xh, xl) : FirstExpRoundedSplit(xh, xl);
+    const long double rounded = gFirstPathUsesFma ? FirstExpRoundedFused(xh, xl) : FirstExpRoundedSplit(xh, xl);
     if (!std::isnan(rounded)) return rounded;
     // x = xh + xl exactly in the extended format.
-    const long double x = static_cast<long double>(xh) + xl;
-    int scale;
-    if (RoundsSurely(PairExp(x, &scale), 2.0L * kPairExpError, &rounded)) return Scale(rounded, scale);
-    return extended::FromBits(AccurateExp(x).value);
+    return BelowFirstExp(static_cast<long double>(xh) + xl);
 }
 
 long double ExtExpGeneral(long double x) {
     using namespace elementary;
-    // |x| < 2^13 lies inside [-11354, overflow bound]: one comparison with a
-    // constant that loads in 4 bytes (the bounds are 10-byte loads); the rest
-    // of that range by two more. Quiet comparisons: false for NaN, raising
-    // nothing.
-    if (std::isless(__builtin_fabsl(x), 0x1p13L) ||
-        (std::isgreaterequal(x, kFastLow) && std::islessequal(x, kX87Exp.overflowBound))) {
-        int scale;
-        long double rounded;
-        if (RoundsSurely(ShortExp(x, &scale), 2.0L * kShortExpError, &rounded))
-            return scale == 0 ? rounded : Scale(rounded, scale);
-        if (RoundsSurely(PairExp(x, &scale), 2.0L * kPairExpError, &rounded)) return Scale(rounded, scale);
-        return extended::FromBits(AccurateExp(x).value);
+    const long double overflowBound = extended::FromBits(kInt128ExpTables.overflowBound);
+    const long double zeroBound = extended::FromBits(kInt128ExpTables.zeroBound);
+    // Quiet comparisons: false for NaN, raising nothing.
+    if (std::isless(x, overflowBound) && std::isgreater(x, zeroBound)) {
+        // |x| < 2^-65: exp(x) lies within 2^-65 + 2^-130 of 1, inside the
+        // rounding interval of 1; 1 + x rounds to 1 and raises inexact as the
+        // x87 does (nothing for +-0).
+        if (std::isless(__builtin_fabsl(x), 0x1p-65L)) return 1.0L + x;
+        return BelowFirstExp(x);
     }
+    if (x == overflowBound) return BelowFirstExp(x);
     const extended::Bits b = extended::BitsOf(x);
     if ((b.signExponent & extended::kExponentMask) == extended::kExponentMask) {
         // NaN: propagate (a signaling NaN raises invalid); -inf -> +0; +inf -> +inf.
         if ((b.significand << 1) != 0) return x + x;
         return (b.signExponent & 0x8000) ? 0.0L : x;
     }
-    if (x > kX87Exp.overflowBound) {
+    if (x > overflowBound) {
         const long double huge = 0x1p16383L;
         return huge * huge;  // +inf, raising overflow
     }
-    if (x <= kX87Exp.zeroBound) {
-        const long double tiny = 0x1p-16382L;
-        return tiny * tiny;  // +0, raising underflow and inexact
-    }
-    return extended::FromBits(AccurateExp(x).value);  // subnormal results
+    const long double tiny = 0x1p-16382L;
+    return tiny * tiny;  // x <= zeroBound: +0, raising underflow and inexact
 }
 
 long double ExtSin(long double x) { return elementary::SinCos(x, false); }

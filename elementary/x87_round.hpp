@@ -1,14 +1,11 @@
 #pragma once
 
-// The rounding tests of the x87 ladder (elementary.hpp), on the x87: the
-// first path's (FirstRoundsSurely) and the one of the short path and the path
-// in pairs (RoundsSurely). Each decides with two additions rounded by the x87
-// whether every real number the evaluation allows rounds to one extended
-// number. (The software type's tests are in soft_round.hpp; the accurate
-// path rounds its 288-bit value itself, RoundFixed in accurate.cpp.)
+// The first path's rounding test in the x87 build (FirstRoundsSurely), on
+// the x87: two additions rounded by the x87 decide whether every real number
+// the evaluation allows rounds to one extended number. (The software type's
+// build decides the same on the bits, soft_round.hpp.)
 
 #include "elementary/first.hpp"
-#include "elementary/x87_pair.hpp"
 
 namespace elementary {
 
@@ -32,27 +29,6 @@ namespace elementary {
 [[gnu::always_inline]] inline long double FirstRoundedOrNaN(const FirstEvaluation& v) {
     long double rounded;
     return FirstRoundsSurely(v, &rounded) ? rounded : __builtin_nanl("");
-}
-
-// The test of the short path and the path in pairs, on hi + lo (lo need not
-// be normalized, but |lo| <= 2^62 eps |hi|; eps a power of 2): with e = eps
-// |hi|, RN(hi + RN(lo + e)) and RN(hi + RN(lo - e)) agree only if every real
-// number within (3/4) e of hi + lo rounds to that value (rounding is
-// monotone; the roundings of lo +- e move the ends by at most 2^-64 (|lo| +
-// e) <= e/4). Then *rounded is that value, the correct rounding of any such
-// number. The callers pass eps = twice their relative error bound: (3/4) e
-// covers the bound wherever |hi| >= 2/3 |hi + lo|.
-inline bool RoundsSurely(Pair y, long double eps, long double* rounded) {
-    const long double err = __builtin_fabsl(y.hi) * eps;
-    const long double up = y.hi + (y.lo + err);
-    const long double down = y.hi + (y.lo - err);
-    *rounded = up;
-    return up == down;
-}
-
-inline bool RoundsSurely(Pair y, long double eps) {
-    long double rounded;
-    return RoundsSurely(y, eps, &rounded);
 }
 
 }  // namespace elementary

@@ -1,7 +1,9 @@
 #pragma once
 
 // Comparing our exp, sin and cos with MPFR bit for bit, with the floating-
-// point exception flags each call raised.
+// point exception flags each call raised: the build's entries and, on the
+// same argument, the 128-bit integer path below them (the rung the software
+// type's build takes below its first path) with its flags.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "elementary/elementary.hpp"
+#include "elementary/int128.hpp"
 #include "extended/long_double.hpp"
 #include "tests/elementary/mpfr_oracle.hpp"
 
@@ -40,9 +43,19 @@ inline long double Ours(Fn fn, long double x) {
 
 inline constexpr int kTrappingFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
-// Checks each argument: the result equals MPFR's bit for bit, and an ordinary
-// argument raises none of invalid, division by zero, overflow. Reports the
-// first mismatches as test failures and counts all of them.
+inline extended::Outcome OursOnTheBits(Fn fn, long double x) {
+    const extended::Bits b = extended::BitsOf(x);
+    switch (fn) {
+        case Fn::Exp: return elementary::Int128Exp(b);
+        case Fn::Sin: return elementary::Int128Sin(b);
+        default: return elementary::Int128Cos(b);
+    }
+}
+
+// Checks each argument: the entry's result and the 128-bit path's equal
+// MPFR's bit for bit, and for an ordinary argument neither raises invalid,
+// division by zero or overflow. Reports the first mismatches as test failures
+// and counts all of them.
 class Checker {
 public:
     explicit Checker(Fn fn) : fn_(fn) {}
@@ -51,12 +64,17 @@ public:
         std::feclearexcept(FE_ALL_EXCEPT);
         const long double ours = Ours(fn_, x);
         const int flags = std::fetestexcept(kTrappingFlags);
+        const extended::Outcome rung = OursOnTheBits(fn_, x);
         const long double want = MpfrRounded(fn_, x);
+        const long double rungValue = extended::FromBits(rung.value);
         ++checked_;
-        if (!SameBits(ours, want) && ++mismatches_ <= 10)
-            ADD_FAILURE() << Name(fn_) << "(" << Hex(x) << ") = " << Hex(ours) << ", MPFR " << Hex(want);
-        if (flags != 0 && Ordinary(x) && ++flagged_ <= 10)
-            ADD_FAILURE() << Name(fn_) << "(" << Hex(x) << ") raised flags " << flags;
+        if ((!SameBits(ours, want) || !SameBits(rungValue, want)) && ++mismatches_ <= 10)
+            ADD_FAILURE() << Name(fn_) << "(" << Hex(x) << ") = " << Hex(ours) << ", 128-bit path "
+                          << Hex(rungValue) << ", MPFR " << Hex(want);
+        const bool rungFlagged = (rung.flags & (extended::FlagInvalid | extended::FlagDivideByZero |
+                                                extended::FlagOverflow)) != 0;
+        if ((flags != 0 || rungFlagged) && Ordinary(x) && ++flagged_ <= 10)
+            ADD_FAILURE() << Name(fn_) << "(" << Hex(x) << ") raised flags " << flags << " / " << rung.flags;
     }
 
     long checked() const { return checked_; }

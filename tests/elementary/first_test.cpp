@@ -215,7 +215,7 @@ TEST(FirstExp, ErrorWithinTheRoundingTestsBoundInBothVariants) {
 }
 
 // Arguments whose first evaluation lies too close to a midpoint for its
-// rounding test (about one in 2^12): ExtExp hands them to the path in pairs and
+// rounding test (about one in 2^12): ExtExp hands them to the 128-bit path and
 // must give MPFR's results, with either variant of the first path.
 TEST(FirstExp, HandsOverWhereItsRoundingTestCannotDecide) {
     std::mt19937_64 rng(62);

@@ -1,13 +1,14 @@
-// Prints one of the two files of integer constants and tables of exp, sin
-// and cos, computed with MPFR: `soft_int128`, elementary/soft_int128_tables.cpp
-// (the 128-bit integer path's, the software type's build), or `accurate`,
-// elementary/accurate_tables.cpp (the 288-bit accurate path's, both builds).
-// The tests elementary_soft_int128_tables_match and
-// elementary_accurate_tables_match run this program and compare its output
-// with the files, so every entry is checked bit for bit.
+// Prints one of the files of integer constants and tables of exp, sin and
+// cos, computed with MPFR: `int128`, elementary/int128_tables.cpp (the 128-bit
+// integer path's), `accurate`, elementary/accurate_tables.cpp (the 288-bit
+// accurate path's), or `reduction`, elementary/reduction_tables.cpp (the bits
+// of 2/pi that both reduce modulo pi/2 with). The tests
+// elementary_<name>_tables_match run this program and compare its output with
+// the files, so every entry is checked bit for bit.
 //
-// Usage: elementary_generate_integer_tables soft_int128 > elementary/soft_int128_tables.cpp
+// Usage: elementary_generate_integer_tables int128 > elementary/int128_tables.cpp
 //        elementary_generate_integer_tables accurate > elementary/accurate_tables.cpp
+//        elementary_generate_integer_tables reduction > elementary/reduction_tables.cpp
 
 #include <gmp.h>
 #include <mpfr.h>
@@ -22,12 +23,17 @@ static_assert(sizeof(unsigned long) == 8, "the generator reads 64-bit words with
 
 constexpr mpfr_prec_t kWork = 1200;
 
+// The fraction bits of 2/pi in kTwoOverPiWords (reduction_tables.hpp): 64
+// bits a word; 2/pi itself to a few more bits than that.
+constexpr int kTwoOverPiWordCount = 265;
+constexpr mpfr_prec_t kTwoOverPiWork = 64 * kTwoOverPiWordCount + 256;
+
 enum class Mode { Nearest, Floor };
 
 // The integer nearest to (or the floor of) v * 2^scale.
 void Scaled(mpz_t out, const mpfr_t v, int scale, Mode mode) {
     mpfr_t t;
-    mpfr_init2(t, kWork);
+    mpfr_init2(t, mpfr_get_prec(v));
     mpfr_mul_2si(t, v, scale, MPFR_RNDN);  // exact
     mpfr_get_z(out, t, mode == Mode::Nearest ? MPFR_RNDN : MPFR_RNDD);
     mpfr_clear(t);
@@ -179,8 +185,6 @@ void PrintInt128Tables(mpfr_t a, mpfr_t b, mpfr_t c, mpfr_t r) {
     // ---- sin, cos
     std::printf("const Int128SinCosTables kInt128SinCosTables = {\n");
     mpfr_const_pi(a, MPFR_RNDN);
-    mpfr_ui_div(b, 2, a, MPFR_RNDN);
-    std::printf("    %s,  // 2/pi\n", Words192(b, Mode::Floor).c_str());
     mpfr_div_2ui(b, a, 1, MPFR_RNDN);
     std::printf("    %s,  // pi/2\n", U128(b, 127).c_str());
     const unsigned sinPoly[] = {9, 7, 5};
@@ -221,21 +225,36 @@ void PrintAccurateTables(mpfr_t a, mpfr_t b, mpfr_t r) {
     mpfr_div_2ui(a, a, 1, MPFR_RNDN);
     std::printf("    ");
     Words32(a, 9);
-    mpfr_ui_div(b, 1, a, MPFR_RNDN);  // 2/pi
-    mpfr_mul_2ui(b, b, 32, MPFR_RNDN);
-    std::printf("    ");
-    Words32(b, 19);
     mpfr_div_2ui(b, a, 1, MPFR_RNDN);
     Round64(r, b, MPFR_RNDD);
     std::printf("    %s,  // pi/4 rounded down\n};\n\n", ExtendedBits(r).c_str());
+}
+
+// The fraction bits of 2/pi, 64 to a word, most significant first
+// (truncated).
+void PrintReductionTables() {
+    mpfr_t v;
+    mpfr_init2(v, kTwoOverPiWork);
+    mpfr_const_pi(v, MPFR_RNDN);
+    mpfr_ui_div(v, 2, v, MPFR_RNDN);
+    mpz_t z;
+    mpz_init(z);
+    Scaled(z, v, 64 * kTwoOverPiWordCount, Mode::Floor);
+    std::printf("const uint64_t kTwoOverPiWords[kTwoOverPiWordCount] = {\n");
+    for (int i = 0; i < kTwoOverPiWordCount; ++i)
+        std::printf("%s%s%s", i % 4 == 0 ? "    " : "", Hex64(Word(z, kTwoOverPiWordCount - 1 - i)).c_str(),
+                    (i % 4 == 3 || i == kTwoOverPiWordCount - 1) ? ",\n" : ", ");
+    std::printf("};\n\n");
+    mpz_clear(z);
+    mpfr_clear(v);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string which = argc == 2 ? argv[1] : "";
-    if (which != "soft_int128" && which != "accurate") {
-        std::fprintf(stderr, "usage: %s soft_int128|accurate\n", argv[0]);
+    if (which != "int128" && which != "accurate" && which != "reduction") {
+        std::fprintf(stderr, "usage: %s int128|accurate|reduction\n", argv[0]);
         return 2;
     }
     mpfr_t a, b, c, r;
@@ -246,8 +265,10 @@ int main(int argc, char** argv) {
                 which.c_str());
     std::printf("// The test elementary_%s_tables_match regenerates this file and compares it.\n\n", which.c_str());
     std::printf("#include \"elementary/%s_tables.hpp\"\n\nnamespace elementary {\n\n", which.c_str());
-    if (which == "soft_int128") {
+    if (which == "int128") {
         PrintInt128Tables(a, b, c, r);
+    } else if (which == "reduction") {
+        PrintReductionTables();
     } else {
         PrintAccurateTables(a, b, r);
     }

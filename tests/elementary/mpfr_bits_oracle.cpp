@@ -3,6 +3,7 @@
 #include <gmp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -88,7 +89,6 @@ Bits BitsFromMpfr(const mpfr_t v) {
 }
 
 Bits MpfrRounded(Fn fn, Bits x) {
-    if (fn != Fn::Exp && (x.signExponent & 0x7fff) >= kBias + 63) return {0, 0};
     ExtRange range;
     mpfr_t mx, my;
     mpfr_init2(mx, 64);
@@ -213,54 +213,81 @@ Bits NearestMultipleOfPiOver4(uint64_t k) {
     return x;
 }
 
-std::vector<Bits> ClosestToMultiplesOfPiOver2(double* smallestLog2) {
-    // For x = m 2^(e-63), |x - k pi/2| is small where m/k is a convergent
-    // (or a multiple of one) of the continued fraction of C = pi/2 2^(63-e).
-    std::vector<Bits> out;
-    mpfr_t c, y, t, best;
-    mpfr_inits2(3000, c, y, t, best, static_cast<mpfr_ptr>(nullptr));
-    mpz_t a, p0, p1, q0, q1, tmp, m, lo, hi;
-    mpz_inits(a, p0, p1, q0, q1, tmp, m, lo, hi, nullptr);
-    mpz_ui_pow_ui(lo, 2, 63);
-    mpz_ui_pow_ui(hi, 2, 64);
-    double smallest = 0;
-    for (int e = -1; e <= 62; ++e) {
-        mpfr_const_pi(c, MPFR_RNDN);
-        mpfr_mul_2si(c, c, 62 - e, MPFR_RNDN);  // pi/2 * 2^(63-e)
-        mpfr_set(y, c, MPFR_RNDN);
-        mpfr_get_z(a, y, MPFR_RNDD);
-        mpz_set_ui(p0, 1), mpz_set_ui(q0, 0);
-        mpz_set(p1, a), mpz_set_ui(q1, 1);
-        for (int n = 0; n < 200 && mpz_cmp(p1, hi) < 0; ++n) {
-            mpz_cdiv_q(tmp, lo, p1);
-            for (int step = 0; step < 2; ++step) {
-                mpz_mul(m, tmp, p1);
-                if (mpz_cmp(m, hi) < 0) {
-                    out.push_back({GetU64(m), static_cast<uint16_t>(e + kBias)});
-                    mpz_mul(m, m, q1);
-                    mpz_divexact(m, m, p1);
-                    mpfr_mul_z(best, c, m, MPFR_RNDN);
-                    mpz_mul(m, tmp, p1);
-                    mpfr_sub_z(best, best, m, MPFR_RNDN);
-                    if (!mpfr_zero_p(best)) {
-                        mpfr_abs(best, best, MPFR_RNDN);
-                        mpfr_log2(best, best, MPFR_RNDN);
-                        smallest = std::min(smallest, mpfr_get_d(best, MPFR_RNDN) + (e - 63));
-                    }
-                }
-                mpz_add_ui(tmp, tmp, 1);
-            }
-            mpfr_frac(t, y, MPFR_RNDN);
-            if (mpfr_zero_p(t)) break;
-            mpfr_ui_div(y, 1, t, MPFR_RNDN);
-            mpfr_get_z(a, y, MPFR_RNDD);
-            mpz_addmul(p0, a, p1), mpz_swap(p0, p1);  // p_{n+1} = a p_n + p_{n-1}
+std::vector<NearMultiple> ClosestToMultiplesOfPiOver2() {
+    // x = m 2^E (1 <= m < 2^64) and x 2/pi = m (2^E 2/pi): |x - k pi/2| =
+    // pi/2 |m b - k'| for b = 2^E 2/pi modulo 1, b to kP bits (N / 2^kP,
+    // truncated by less than 2^-kP). Over 1 <= m < 2^64 the smallest |m b - k'|
+    // is at the largest denominator of a convergent of b below 2^64 (best
+    // approximations); multiples of the smaller ones fill the binades.
+    constexpr int kTopE = 16383 - 63;  // the largest finite number is below 2^64 2^kTopE
+    constexpr int kP = 400;
+    mpfr_t v;
+    mpfr_init2(v, kTopE + kP + 128);
+    mpfr_const_pi(v, MPFR_RNDN);
+    mpfr_ui_div(v, 2, v, MPFR_RNDN);
+    mpfr_mul_2si(v, v, kTopE + kP, MPFR_RNDN);
+    mpz_t t, n, num, den, a, rem, p0, p1, q0, q1, tmp, m, d, one, limit, half;
+    mpz_inits(t, n, num, den, a, rem, p0, p1, q0, q1, tmp, m, d, one, limit, half, nullptr);
+    mpfr_get_z(t, v, MPFR_RNDD);  // floor(2/pi 2^(kTopE + kP))
+    mpz_ui_pow_ui(one, 2, kP);
+    mpz_ui_pow_ui(limit, 2, 64);
+    mpz_ui_pow_ui(half, 2, 63);
+    mpfr_const_pi(v, MPFR_RNDN);
+    const double log2PiOver2 = std::log2(mpfr_get_d(v, MPFR_RNDN) / 2);
+
+    std::vector<NearMultiple> best(16384 + 64, NearMultiple{{0, 0}, 1e9});
+    auto consider = [&](const mpz_t mm, int e) {
+        // Skip x below 1, whose nearest multiple of pi/2 may be 0.
+        const int length = static_cast<int>(mpz_sizeinbase(mm, 2));
+        if (length + e <= 0) return;
+        mpz_mul(d, mm, n);
+        mpz_fdiv_r_2exp(d, d, kP);
+        mpz_sub(tmp, one, d);
+        if (mpz_cmp(tmp, d) < 0) mpz_swap(tmp, d);  // d = distance to the nearest integer, at 2^-kP
+        if (mpz_sgn(d) == 0) return;
+        const long dl = static_cast<long>(mpz_sizeinbase(d, 2));
+        mpz_fdiv_q_2exp(tmp, d, dl > 53 ? dl - 53 : 0);
+        const double log2Distance =
+            std::log2(mpz_get_d(tmp)) + (dl > 53 ? dl - 53 : 0) - kP + log2PiOver2;
+        const uint64_t significand = GetU64(mm) << (64 - length);
+        const int top = e + length - 1;  // exponent of x's leading bit
+        NearMultiple& slot = best[top + 64];
+        if (log2Distance < slot.log2Distance)
+            slot = {{significand, static_cast<uint16_t>(top + kBias)}, log2Distance};
+    };
+    for (int e = -64; e <= kTopE; ++e) {
+        // b = N / 2^kP = floor(2/pi 2^(e + kP)) modulo 2^kP, over 2^kP.
+        mpz_fdiv_q_2exp(n, t, kTopE - e);
+        mpz_fdiv_r_2exp(n, n, kP);
+        mpz_set(num, n);
+        mpz_set(den, one);
+        mpz_set_ui(p0, 0), mpz_set_ui(p1, 1);  // p_{-2}, p_{-1}
+        mpz_set_ui(q0, 1), mpz_set_ui(q1, 0);  // q_{-2}, q_{-1}
+        while (mpz_sgn(den) != 0) {
+            mpz_fdiv_qr(a, rem, num, den);
+            mpz_addmul(p0, a, p1), mpz_swap(p0, p1);  // p_k = a p_{k-1} + p_{k-2}
             mpz_addmul(q0, a, q1), mpz_swap(q0, q1);
+            if (mpz_cmp(q1, limit) >= 0) break;
+            mpz_swap(num, den);
+            mpz_swap(den, rem);
+            if (mpz_sgn(q1) == 0) continue;
+            consider(q1, e);
+            // The multiples of q that lie in the binade [2^63, 2^64).
+            if (mpz_cmp(q1, half) < 0) {
+                mpz_cdiv_q(tmp, half, q1);
+                for (int step = 0; step < 2; ++step) {
+                    mpz_mul(m, tmp, q1);
+                    if (mpz_cmp(m, limit) < 0) consider(m, e);
+                    mpz_add_ui(tmp, tmp, 1);
+                }
+            }
         }
     }
-    mpz_clears(a, p0, p1, q0, q1, tmp, m, lo, hi, nullptr);
-    mpfr_clears(c, y, t, best, static_cast<mpfr_ptr>(nullptr));
-    *smallestLog2 = smallest;
+    mpz_clears(t, n, num, den, a, rem, p0, p1, q0, q1, tmp, m, d, one, limit, half, nullptr);
+    mpfr_clear(v);
+    std::vector<NearMultiple> out;
+    for (const NearMultiple& c : best)
+        if (c.log2Distance < 1e8) out.push_back(c);
     return out;
 }
 

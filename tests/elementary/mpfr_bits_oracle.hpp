@@ -9,8 +9,9 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
-#include "elementary/soft_int128.hpp"
+#include "elementary/int128.hpp"
 #include "extended/uint128.hpp"
 #include "tests/elementary/mpfr_oracle.hpp"
 
@@ -27,8 +28,7 @@ void SetFromBits(mpfr_t out, Bits x);
 // their own precision) as an extended number.
 Bits BitsFromMpfr(const mpfr_t v);
 
-// fn(x) correctly rounded to the extended format; finite x. sin and cos of
-// |x| >= 2^63 are +0 by this program's definition.
+// fn(x) correctly rounded to the extended format; finite x.
 Bits MpfrRounded(Fn fn, Bits x);
 
 // The real number value * 2^-scale as an MPFR number (precision 400).
@@ -63,10 +63,14 @@ bool NotAbove(Bits x, Bits y);
 // The extended number nearest k pi/4 for a non-negative integer k < 2^64.
 Bits NearestMultipleOfPiOver4(uint64_t k);
 
-// The extended numbers closest to multiples of pi/2, binade by binade up to
-// 2^63 (from the continued fractions of pi/2 2^(63-e)): the hardest
-// arguments for a reduction modulo pi/2. *smallestLog2 is log2 of the
-// smallest |x - k pi/2| among them.
-std::vector<Bits> ClosestToMultiplesOfPiOver2(double* smallestLog2);
+// The extended number closest to a multiple of pi/2 (a nonzero one) that the
+// continued fractions of 2^E 2/pi modulo 1 give in each binade, for every
+// binade from [1, 2) to the largest, with log2 |x - k pi/2|. The smallest of
+// them is the smallest over all extended numbers.
+struct NearMultiple {
+    Bits x;
+    double log2Distance;
+};
+std::vector<NearMultiple> ClosestToMultiplesOfPiOver2();
 
 }  // namespace elementary_test::bits

@@ -27,14 +27,9 @@ int Apply(Fn fn, mpfr_t y, const mpfr_t x, mpfr_rnd_t rnd) {
     }
 }
 
-bool TrigOutOfRange(Fn fn, long double x) {
-    return fn != Fn::Exp && std::isfinite(x) && std::fabs(x) >= 0x1p63L;
-}
-
 }  // namespace
 
 long double MpfrRounded(Fn fn, long double x) {
-    if (TrigOutOfRange(fn, x)) return 0.0L;
     ExtRange range;
     mpfr_t mx, my;
     mpfr_init2(mx, 64);

@@ -16,8 +16,7 @@ inline constexpr mpfr_exp_t kExtEmax = 16384;
 
 enum class Fn { Exp, Sin, Cos };
 
-// Correctly rounded fn(x) in the extended format. Sine and cosine of
-// |x| >= 2^63 are 0 by this program's definition.
+// Correctly rounded fn(x) in the extended format.
 long double MpfrRounded(Fn fn, long double x);
 
 // fn(x) to 400 bits, as an MPFR number (caller initialises `out`).

@@ -1,8 +1,9 @@
-// exp, sin and cos against MPFR, bit for bit: random arguments over the
-// whole range, special values, the thresholds of exp, tiny arguments,
-// arguments next to multiples of pi/4, the program's time levels; with the
-// exception flags of every call, and once under the program's trapping
-// control word.
+// exp, sin and cos against MPFR, bit for bit, the x87 build's entries and
+// the 128-bit integer path below them on the same arguments (check.hpp):
+// random arguments over the whole range, special values, the thresholds of
+// exp, tiny arguments, arguments next to multiples of pi/4, the program's
+// time levels; with the exception flags of every call, and once under the
+// program's trapping control word.
 
 #include <gtest/gtest.h>
 #include <gmp.h>
@@ -19,7 +20,7 @@
 #include "runtime/fpu_environment.hpp"
 #include "elementary/elementary.hpp"
 #include "extended/long_double.hpp"
-#include "elementary/x87_tables.hpp"
+#include "elementary/int128_tables.hpp"
 #include "tests/elementary/check.hpp"
 #include "tests/elementary/mpfr_bits_oracle.hpp"
 
@@ -30,6 +31,8 @@ constexpr long double kInf = std::numeric_limits<long double>::infinity();
 constexpr long double kMax = std::numeric_limits<long double>::max();
 constexpr long double kMinSub = std::numeric_limits<long double>::denorm_min();
 constexpr long double kMinNormal = std::numeric_limits<long double>::min();
+const long double kOverflowBound = extended::FromBits(elementary::kInt128ExpTables.overflowBound);
+const long double kZeroBound = extended::FromBits(elementary::kInt128ExpTables.zeroBound);
 
 // x = RN(k * pi/4) for an integer k (given as a long double), from MPFR.
 long double NearestMultipleOfPiOver4(long double k) {
@@ -50,7 +53,7 @@ TEST(ExpMatchesMpfr, RandomArgumentsOverTheWholeRange) {
     std::mt19937_64 rng(20240601);
     Checker check(Fn::Exp);
     for (int i = 0; i < 700000; ++i) check.Check(RandomByExponent(rng, -72, 13));
-    for (int i = 0; i < 300000; ++i) check.Check(RandomIn(rng, elementary::kX87Exp.zeroBound, elementary::kX87Exp.overflowBound));
+    for (int i = 0; i < 300000; ++i) check.Check(RandomIn(rng, kZeroBound, kOverflowBound));
     // The program's own range.
     for (int i = 0; i < 200000; ++i) check.Check(RandomIn(rng, 1.5L, 6.2L));
     EXPECT_EQ(check.mismatches(), 0);
@@ -58,11 +61,11 @@ TEST(ExpMatchesMpfr, RandomArgumentsOverTheWholeRange) {
     RecordProperty("checked", std::to_string(check.checked()));
 }
 
-TEST(SinCosMatchMpfr, RandomArgumentsOverTheWholeRange) {
+TEST(SinCosMatchMpfr, RandomArguments) {
     for (Fn fn : {Fn::Sin, Fn::Cos}) {
         std::mt19937_64 rng(fn == Fn::Sin ? 11 : 12);
         Checker check(fn);
-        for (int i = 0; i < 700000; ++i) check.Check(RandomByExponent(rng, -40, 63));
+        for (int i = 0; i < 400000; ++i) check.Check(RandomByExponent(rng, -40, 63));
         for (int i = 0; i < 100000; ++i) check.Check(RandomIn(rng, -8.0L, 8.0L));
         // The program's own range.
         for (int i = 0; i < 200000; ++i) check.Check(RandomIn(rng, 1.5707L, 3.1416L));
@@ -82,6 +85,9 @@ struct SpecialCase {
 TEST(ElementarySpecialValues, ResultsAndFlags) {
     const long double qnan = std::numeric_limits<long double>::quiet_NaN();
     const long double snan = std::numeric_limits<long double>::signaling_NaN();
+    // Encodings the x87 rejects as operands: invalid, as for an infinity.
+    const long double unnormal = extended::FromBits({0x4000000000000000u, 0x3fff});
+    const long double pseudoInfinity = extended::FromBits({0, 0x7fff});
     const SpecialCase cases[] = {
         {Fn::Exp, qnan, qnan, 0},
         {Fn::Exp, snan, qnan, FE_INVALID},
@@ -100,10 +106,6 @@ TEST(ElementarySpecialValues, ResultsAndFlags) {
         {Fn::Sin, 0.0L, 0.0L, 0},
         {Fn::Sin, -0.0L, -0.0L, 0},
         {Fn::Sin, -kMinSub, -kMinSub, 0},
-        {Fn::Sin, 0x1p63L, 0.0L, 0},
-        {Fn::Sin, -0x1p63L, 0.0L, 0},
-        {Fn::Sin, kMax, 0.0L, 0},
-        {Fn::Sin, -kMax, 0.0L, 0},
         {Fn::Cos, qnan, qnan, 0},
         {Fn::Cos, snan, qnan, FE_INVALID},
         {Fn::Cos, kInf, qnan, FE_INVALID},
@@ -111,8 +113,8 @@ TEST(ElementarySpecialValues, ResultsAndFlags) {
         {Fn::Cos, 0.0L, 1.0L, 0},
         {Fn::Cos, -0.0L, 1.0L, 0},
         {Fn::Cos, kMinSub, 1.0L, 0},
-        {Fn::Cos, 0x1p63L, 0.0L, 0},
-        {Fn::Cos, -kMax, 0.0L, 0},
+        {Fn::Sin, unnormal, qnan, FE_INVALID},
+        {Fn::Cos, pseudoInfinity, qnan, FE_INVALID},
     };
     for (const SpecialCase& c : cases) {
         std::feclearexcept(FE_ALL_EXCEPT);
@@ -133,7 +135,7 @@ TEST(ElementarySpecialValues, ResultsAndFlags) {
 TEST(ExpMatchesMpfr, NextToItsThresholds) {
     Checker check(Fn::Exp);
     const long double bounds[] = {
-        elementary::kX87Exp.overflowBound, elementary::kX87Exp.zeroBound, -11354.0L, -11355.137111441150L,
+        kOverflowBound, kZeroBound, -11354.0L, -11355.137111441150L,
         0x1p-65L, -0x1p-65L, 0x1p-64L, -0x1p-64L,
     };
     for (long double bound : bounds) {
@@ -146,15 +148,15 @@ TEST(ExpMatchesMpfr, NextToItsThresholds) {
         }
     }
     std::mt19937_64 rng(7);
-    for (int i = 0; i < 100000; ++i) check.Check(RandomIn(rng, elementary::kX87Exp.zeroBound, -11354.0L));
+    for (int i = 0; i < 100000; ++i) check.Check(RandomIn(rng, kZeroBound, -11354.0L));
     EXPECT_EQ(check.mismatches(), 0);
     EXPECT_EQ(check.flagged(), 0);
     // The thresholds themselves: the largest finite result and the smallest
     // subnormal, and just beyond them infinity and zero.
-    EXPECT_TRUE(std::isfinite(ExtExp(elementary::kX87Exp.overflowBound)));
-    EXPECT_TRUE(std::isinf(ExtExp(NextUp(elementary::kX87Exp.overflowBound))));
-    EXPECT_TRUE(SameBits(ExtExp(elementary::kX87Exp.zeroBound), 0.0L));
-    EXPECT_TRUE(SameBits(ExtExp(NextUp(elementary::kX87Exp.zeroBound)), kMinSub));
+    EXPECT_TRUE(std::isfinite(ExtExp(kOverflowBound)));
+    EXPECT_TRUE(std::isinf(ExtExp(NextUp(kOverflowBound))));
+    EXPECT_TRUE(SameBits(ExtExp(kZeroBound), 0.0L));
+    EXPECT_TRUE(SameBits(ExtExp(NextUp(kZeroBound)), kMinSub));
 }
 
 // Tiny arguments: sin x = x and cos x = 1 below 2^-32, and the neighbourhood
@@ -180,7 +182,7 @@ TEST(SinCosMatchMpfr, TinyArguments) {
 }
 
 // The extended numbers nearest k pi/4 and their neighbours: small k, and k
-// spread over the whole range up to 2^63. For odd multiples of pi/2 the
+// spread up to 2^63 (beyond: whole_range_test.cpp). For odd multiples of pi/2 the
 // cosine (and for multiples of pi the sine) is tiny, which tests the
 // reduction's accuracy where it matters most.
 TEST(SinCosMatchMpfr, NextToMultiplesOfPiOver4) {
@@ -207,28 +209,6 @@ TEST(SinCosMatchMpfr, NextToMultiplesOfPiOver4) {
     EXPECT_EQ(sine.flagged() + cosine.flagged(), 0);
 }
 
-// The extended numbers closest to multiples of pi/2, binade by binade up to
-// 2^63: for x = m 2^(e-63), |x - k pi/2| is small where m/k is a convergent
-// (or a multiple of one) of the continued fraction of C = pi/2 * 2^(63-e).
-// These are the hardest arguments for the reduction: r is down near 2^-62.
-TEST(SinCosMatchMpfr, ClosestToMultiplesOfPiOver2) {
-    Checker sine(Fn::Sin), cosine(Fn::Cos);
-    double smallest = 0;  // log2 of the smallest |x - k pi/2| met
-    const std::vector<extended::Bits> args = bits::ClosestToMultiplesOfPiOver2(&smallest);
-    for (const extended::Bits b : args) {
-        const long double x = extended::FromBits(b);
-        for (long double v : {x, NextUp(x), NextDown(x), -x}) {
-            sine.Check(v);
-            cosine.Check(v);
-        }
-    }
-    EXPECT_GT(args.size(), 1000u);
-    EXPECT_EQ(sine.mismatches() + cosine.mismatches(), 0);
-    EXPECT_EQ(sine.flagged() + cosine.flagged(), 0);
-    RecordProperty("cases", std::to_string(args.size()));
-    RecordProperty("log2_smallest_remainder", std::to_string(smallest));
-}
-
 // The program evaluates sin and cos at t_k = (double)(k * tau), k = 400..800.
 TEST(SinCosMatchMpfr, ProgramTimeLevels) {
     Checker sine(Fn::Sin), cosine(Fn::Cos);
@@ -241,25 +221,35 @@ TEST(SinCosMatchMpfr, ProgramTimeLevels) {
     EXPECT_EQ(sine.flagged() + cosine.flagged(), 0);
 }
 
+// MPFR's results first (its own long double operations may overflow on the
+// largest arguments, which would trap), then ours under the traps; exits with
+// 0 if all match.
+[[noreturn]] void CompareUnderTraps() {
+    std::mt19937_64 rng(10);
+    struct Case {
+        Fn fn;
+        long double x, want;
+    };
+    std::vector<Case> cases;
+    for (int i = 0; i < 20000; ++i) {
+        const long double e = RandomIn(rng, kZeroBound, kOverflowBound);
+        const long double t = RandomByExponent(rng, -40, 16383);
+        for (Case c : {Case{Fn::Exp, e, 0}, Case{Fn::Sin, t, 0}, Case{Fn::Cos, t, 0}}) {
+            c.want = MpfrRounded(c.fn, c.x);
+            cases.push_back(c);
+        }
+    }
+    ResetFpu();
+    long mismatches = 0;
+    for (const Case& c : cases) mismatches += !SameBits(Ours(c.fn, c.x), c.want);
+    std::exit(mismatches == 0 ? 0 : 1);
+}
+
 // Under the program's floating-point environment (ResetFpu: invalid, zero
 // divide and overflow trapping, 64-bit precision control) ordinary arguments
 // of every path give MPFR's results and raise no trap.
 TEST(ElementaryUnderTraps, OrdinaryArgumentsRaiseNoTrap) {
-    EXPECT_EXIT(
-        {
-            ResetFpu();
-            std::mt19937_64 rng(10);
-            long mismatches = 0;
-            for (int i = 0; i < 20000; ++i) {
-                const long double e = RandomIn(rng, elementary::kX87Exp.zeroBound, elementary::kX87Exp.overflowBound);
-                const long double t = RandomByExponent(rng, -40, 62);
-                mismatches += !SameBits(ExtExp(e), MpfrRounded(Fn::Exp, e));
-                mismatches += !SameBits(ExtSin(t), MpfrRounded(Fn::Sin, t));
-                mismatches += !SameBits(ExtCos(t), MpfrRounded(Fn::Cos, t));
-            }
-            std::exit(mismatches == 0 ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(CompareUnderTraps(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

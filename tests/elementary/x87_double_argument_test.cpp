@@ -2,8 +2,8 @@
 // entries the model calls with t): bit for bit the results of ExtSin and
 // ExtCos on the same value and MPFR's, with the same exception flags, on every
 // branch of the entry: the double-double first path (each variant, fused and
-// split products), its hand-over to the path in pairs, and the arguments outside
-// its range.
+// split products), its hand-over to the 128-bit integer path, and the
+// arguments outside its range.
 
 #include <gtest/gtest.h>
 #include <mpfr.h>
@@ -19,7 +19,6 @@
 #include "elementary/elementary.hpp"
 #include "elementary/first.hpp"
 #include "elementary/first_fma.hpp"
-#include "elementary/x87_internals.hpp"
 #include "elementary/x87_round.hpp"
 #include "tests/elementary/check.hpp"
 
@@ -102,7 +101,7 @@ TEST_P(SinCosOfDouble, ProgramTimeLevels) {
     EXPECT_EQ(check.mismatches, 0);
 }
 
-// Every branch of the entry: random doubles inside the short path's range
+// Every branch of the entry: random doubles inside the first path's range
 // (2^-32 <= |x| < 2^8) and beyond it on both sides, the range's ends, the
 // doubles next to multiples of pi/4 (results near 0 and 1, the hand-over of
 // sin r with tiny r), and the special values.
@@ -113,10 +112,10 @@ TEST_P(SinCosOfDouble, EveryBranchMatchesTheExtendedEntriesAndMpfr) {
         int minExp, maxExp, count;
     };
     const Family families[] = {
-        {-32, 7, 60000},     // the short path
+        {-32, 7, 60000},     // the first path
         {-1, 1, 20000},      // the run's magnitudes
-        {8, 62, 5000},       // the reductions of the path in pairs
-        {63, 1023, 1000},    // 0 for |x| >= 2^63
+        {8, 62, 5000},       // the 128-bit path's reductions
+        {63, 1023, 1000},    // and up to the largest double
         {-1022, -33, 2000},  // sin x = x, cos x = 1
     };
     for (const Family& f : families)
@@ -138,33 +137,9 @@ TEST_P(SinCosOfDouble, EveryBranchMatchesTheExtendedEntriesAndMpfr) {
     EXPECT_EQ(check.mismatches, 0);
 }
 
-// Doubles whose short evaluation cannot decide the rounding (those where it
-// hands over before evaluating come up in the test above): the entry passes
-// them on to the path in pairs, and the result is still MPFR's. Searched for in the run's range and around it.
-TEST_P(SinCosOfDouble, HandOverWhereTheShortPathCannotDecide) {
-    std::mt19937_64 rng(42);
-    DoubleChecker check;
-    int found[2] = {};
-    for (long i = 0; i < 6000000 && (found[0] < 25 || found[1] < 25); ++i) {
-        const double x = (i % 2) ? 1.5707 + 1.5709 * (static_cast<double>(rng() >> 11) * 0x1p-53)
-                                 : RandomDouble(rng, -8, 7);
-        for (int c = 0; c < 2; ++c) {
-            if (found[c] >= 25) continue;
-            const elementary::X87Evaluation f = elementary::ShortSinCosEvaluation(x, c == 1);
-            if (f.ok && !elementary::RoundsSurely(f.value, 2.0L * elementary::kShortSinCosError)) {
-                ++found[c];
-                check.Check(x);
-            }
-        }
-    }
-    EXPECT_EQ(found[0], 25);
-    EXPECT_EQ(found[1], 25);
-    EXPECT_EQ(check.mismatches, 0);
-}
-
 // Doubles where the first path's rounding test cannot decide (about one in
-// 2^12 where the result is not small): the entry hands them to the path in
-// pairs and the result is still MPFR's. Searched for in the run's range and around it with the variant
+// 2^12 where the result is not small): the entry hands them to the 128-bit
+// integer path and the result is still MPFR's. Searched for in the run's range and around it with the variant
 // under test.
 TEST_P(SinCosOfDouble, HandOverWhereTheFirstPathCannotDecide) {
     std::mt19937_64 rng(43);

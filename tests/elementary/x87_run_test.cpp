@@ -9,8 +9,6 @@
 
 #include "runtime/fpu_environment.hpp"
 #include "elementary/elementary.hpp"
-#include "elementary/x87_internals.hpp"
-#include "elementary/x87_round.hpp"
 #include "solver/model.hpp"
 #include "solver/solve_problem.hpp"
 #include "tests/elementary/check.hpp"
@@ -44,8 +42,6 @@ struct Recorded {
     std::set<long double> seen[3];
     long calls[3] = {};
     long mismatches = 0;
-    long pairPath[3] = {};      // calls whose short path could not decide
-    long accuratePath[3] = {};  // ... nor the path in pairs
 };
 Recorded* recorded = nullptr;
 
@@ -53,17 +49,6 @@ long double Record(Fn fn, long double x) {
     const long double ours = Ours(fn, x);
     const int i = static_cast<int>(fn);
     ++recorded->calls[i];
-    const bool trig = fn != Fn::Exp;
-    const bool cosine = fn == Fn::Cos;
-    const elementary::X87Evaluation s = trig ? elementary::ShortSinCosEvaluation(x, cosine) : elementary::ShortExpEvaluation(x);
-    if (!s.ok || !elementary::RoundsSurely(s.value, 2.0L * (trig ? elementary::kShortSinCosError
-                                                                   : elementary::kShortExpError))) {
-        ++recorded->pairPath[i];
-        const elementary::X87Evaluation p = trig ? elementary::PairSinCosEvaluation(x, cosine) : elementary::PairExpEvaluation(x);
-        if (!p.ok || !elementary::RoundsSurely(p.value, 2.0L * (trig ? elementary::kPairSinCosError
-                                                                      : elementary::kPairExpError)))
-            ++recorded->accuratePath[i];
-    }
     if (recorded->seen[i].insert(x).second && !SameBits(ours, MpfrRounded(fn, x))) {
         if (++recorded->mismatches <= 10)
             std::fprintf(stderr, "%s(%s) = %s, MPFR %s\n", Name(fn), Hex(x).c_str(), Hex(ours).c_str(),
@@ -86,19 +71,17 @@ TEST(ElementaryRun, EveryArgumentOfTheRunMatchesMpfr) {
             recorded = &r;
             ResetFpu();
             SolveProblem<ParabolicModel<RecordingElementary>>("ds.dat");
-            std::printf("%ld %ld %ld %zu %zu %zu %ld %ld %ld %ld %ld %ld %ld\n", r.calls[0], r.calls[1], r.calls[2],
-                        r.seen[0].size(), r.seen[1].size(), r.seen[2].size(), r.mismatches, r.pairPath[0],
-                        r.pairPath[1], r.pairPath[2], r.accuratePath[0], r.accuratePath[1], r.accuratePath[2]);
+            std::printf("%ld %ld %ld %zu %zu %zu %ld\n", r.calls[0], r.calls[1], r.calls[2], r.seen[0].size(),
+                        r.seen[1].size(), r.seen[2].size(), r.mismatches);
             std::fflush(stdout);
         },
         InDirectory(dir.path()));
     ASSERT_TRUE(child.exited && child.exitCode == 0) << child.err;
-    long calls[3] = {}, mismatches = -1, pairPath[3] = {}, accuratePath[3] = {};
+    long calls[3] = {}, mismatches = -1;
     size_t distinct[3] = {};
-    ASSERT_EQ(std::sscanf(child.out.c_str(), "%ld %ld %ld %zu %zu %zu %ld %ld %ld %ld %ld %ld %ld", &calls[0],
-                          &calls[1], &calls[2], &distinct[0], &distinct[1], &distinct[2], &mismatches, &pairPath[0],
-                          &pairPath[1], &pairPath[2], &accuratePath[0], &accuratePath[1], &accuratePath[2]),
-              13)
+    ASSERT_EQ(std::sscanf(child.out.c_str(), "%ld %ld %ld %zu %zu %zu %ld", &calls[0], &calls[1], &calls[2],
+                          &distinct[0], &distinct[1], &distinct[2], &mismatches),
+              7)
         << child.out << child.err;
     EXPECT_EQ(mismatches, 0) << child.err;
     EXPECT_GT(distinct[0], 1000u);
@@ -108,12 +91,6 @@ TEST(ElementaryRun, EveryArgumentOfTheRunMatchesMpfr) {
     RecordProperty("exp_distinct_arguments", std::to_string(distinct[0]));
     RecordProperty("sin_calls", std::to_string(calls[1]));
     RecordProperty("cos_calls", std::to_string(calls[2]));
-    // How often the run leaves the short paths: the whole run's cost.
-    for (int i = 0; i < 3; ++i) {
-        const std::string name = Name(static_cast<Fn>(i));
-        RecordProperty(name + "_pair_path_calls", std::to_string(pairPath[i]));
-        RecordProperty(name + "_accurate_path_calls", std::to_string(accuratePath[i]));
-    }
     // The run's output is the program's: the checking policy returns our values.
     testsupport::TempDir programDir;
     const testsupport::ChildResult program = testsupport::RunProgram(HOPSCOTCH_PROGRAM, {}, InDirectory(programDir.path()));

@@ -2,7 +2,7 @@
 // software type's ladder, whose ExtExp, ExtSinOfDouble and ExtCosOfDouble try
 // the double-double first path rounded on the bits, against its 128-bit
 // integer path alone (Int128Exp, Int128Sin, Int128Cos), which the x87 build's
-// tests hold to MPFR and to the x87 ladder.
+// tests hold to MPFR.
 // Arguments: the run's exponents and their doubles, the whole first-path
 // range by exponent and sign, x next to the ends of the ranges, and the
 // run's time levels with doubles around them. Prints the counts and how many
@@ -17,7 +17,7 @@
 #include "elementary/elementary.hpp"
 #include "elementary/first.hpp"
 #include "elementary/first_fma.hpp"
-#include "elementary/soft_int128.hpp"
+#include "elementary/int128.hpp"
 #include "elementary/soft_round.hpp"
 
 namespace {

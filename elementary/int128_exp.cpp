@@ -1,8 +1,7 @@
-// exp on the 128-bit integer path (soft_int128.hpp): the special arguments,
+// exp on the 128-bit integer path (int128.hpp): the special arguments,
 // then an evaluation in 128-bit fixed point with its rounding test, and where
 // the test cannot decide (about one argument in 2^38) the accurate path
-// (accurate.cpp), on the format's bits. Same results as the x87 ladder's
-// ExtExp.
+// (accurate.cpp), on the format's bits.
 //
 // |x| = k ln2/256 + r, |r| < 2^-9.52, k = 256 m + j (for x < 0 the same with
 // -k and -r), and exp(x) = 2^m * 2^(j/256) * exp(r), with 2^(j/256) from a
@@ -14,9 +13,8 @@
 #include <cstdint>
 
 #include "elementary/accurate.hpp"
-#include "elementary/soft_int128.hpp"
-#include "elementary/soft_int128_tables.hpp"
-#include "elementary/soft_round.hpp"
+#include "elementary/int128.hpp"
+#include "elementary/int128_tables.hpp"
 #include "extended/format.hpp"
 #include "extended/uint128.hpp"
 

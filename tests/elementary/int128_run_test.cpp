@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <set>
 
-#include "elementary/soft_int128.hpp"
+#include "elementary/int128.hpp"
 #include "tests/elementary/mpfr_bits_oracle.hpp"
 
 #if LDBL_MANT_DIG == 64

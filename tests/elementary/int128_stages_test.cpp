@@ -6,15 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
 
 #include "elementary/accurate.hpp"
-#include "elementary/soft_int128.hpp"
+#include "elementary/int128.hpp"
 #include "elementary/soft_round.hpp"
-#include "elementary/soft_int128_tables.hpp"
+#include "elementary/int128_tables.hpp"
 #include "tests/elementary/mpfr_bits_oracle.hpp"
 
 namespace elementary_test::bits {
@@ -218,8 +219,13 @@ TEST(AccurateCore, TakesOverWhereTheRoundingTestCannotDecide) {
     Bits c = Value(kTop, -32);
     for (int i = 0; i < 40; ++i, c = NextUp(c)) cosine.args.push_back(c);
     families.push_back(cosine);
-    double smallest = 0;
-    const std::vector<Bits> reductions = ClosestToMultiplesOfPiOver2(&smallest);
+    // The 300 extended numbers closest to a multiple of pi/2, over every
+    // exponent: there the remainder keeps fewer bits than the path needs.
+    std::vector<NearMultiple> near = ClosestToMultiplesOfPiOver2();
+    std::partial_sort(near.begin(), near.begin() + 300, near.end(),
+                      [](const NearMultiple& a, const NearMultiple& b) { return a.log2Distance < b.log2Distance; });
+    std::vector<Bits> reductions;
+    for (int i = 0; i < 300; ++i) reductions.push_back(near[i].x);
     families.push_back({"sin: closest to multiples of pi/2", Fn::Sin, reductions});
     families.push_back({"cos: closest to multiples of pi/2", Fn::Cos, reductions});
 

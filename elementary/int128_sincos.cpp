@@ -1,10 +1,10 @@
-// sin and cos on the 128-bit integer path (soft_int128.hpp): the special
+// sin and cos on the 128-bit integer path (int128.hpp): the special
 // arguments, then an evaluation in 128-bit fixed point with its rounding
 // test, and where the test cannot decide the accurate path (accurate.cpp), on
-// the format's bits. Same results as the x87 ladder's ExtSin and ExtCos.
+// the format's bits.
 //
 // Reduction (|x| >= 2^-9): y = |x| 2/pi modulo 4 from the 64-bit significand
-// times a 192-bit window of 2/pi (every |x| < 2^63 alike), y = 4i + n/256 + g
+// times a 192-bit window of 2/pi (every exponent alike), y = 4i + n/256 + g
 // with |g| <= 2^-9 (n = 256 q + j), so |x| = 2 pi i + q pi/2 + A + b with
 // A = j pi/512 and b = g pi/2, |b| <= pi/1024 < 2^-8.35. Smaller |x| is b
 // itself (q = j = 0). Then
@@ -17,15 +17,17 @@
 //
 // The bounds come to about 2^-102 relative, more where b keeps few
 // significant bits (x next to a multiple of pi/2, where values with fewer
-// than 66 bits or too wide a bound go straight to the accurate path); the
-// rounding test hands over about one argument in 2^37 elsewhere.
+// than 66 bits or too wide a bound go straight to the accurate path: the
+// reduction's absolute error, 2^-124, is not enough for the closest cases,
+// reduction_tables.hpp); the rounding test hands over about one argument in
+// 2^37 elsewhere.
 
 #include <cstdint>
 
 #include "elementary/accurate.hpp"
-#include "elementary/soft_int128.hpp"
-#include "elementary/soft_int128_tables.hpp"
-#include "elementary/soft_round.hpp"
+#include "elementary/int128.hpp"
+#include "elementary/int128_tables.hpp"
+#include "elementary/reduction_tables.hpp"
 #include "extended/format.hpp"
 #include "extended/uint128.hpp"
 
@@ -111,7 +113,7 @@ Int128Evaluation Int128SinCosEvaluation(Bits x, bool cosine) {
     using namespace extended;
     const Int128SinCosTables& t = kInt128SinCosTables;
     const bool xNegative = (x.signExponent & 0x8000) != 0;
-    const int e = (x.signExponent & kExponentMask) - kBias;  // -32 <= e <= 62
+    const int e = (x.signExponent & kExponentMask) - kBias;  // -32 <= e <= 16383
     const uint64_t m = x.significand;
 
     int quadrant = 0, j = 0;
@@ -122,22 +124,15 @@ Int128Evaluation Int128SinCosEvaluation(Bits x, bool cosine) {
         // |x| < 2^-9 < pi/1024: b = |x|, exact (m 2^(e - 63) at 2^-135).
         b = ShiftLeft(U128{0, m}, e + 72);
     } else {
-        // W = floor(2/pi 2^(e + 127)) (e + 127 <= 189 bits, the 192-bit
-        // floor shifted), y 2^190 = m W modulo 2^192: m 2/pi 2^(e - 63) 2^190
+        // W = floor(2/pi 2^(e + 127)) modulo 2^192: bits e - 64 to e + 127
+        // of 2/pi (reduction_tables.hpp; the earlier ones add multiples of
+        // 4 to y). y 2^190 = m W modulo 2^192: m 2/pi 2^(e - 63) 2^190
         // modulo 4 2^190, short by m times W's truncation, less than 2^64
         // units of 2^-190. Y = floor(m W / 2^64) at 2^-126 (two integer bits,
         // y modulo 4): short by less than 2 units, so |dy| < 2^-125.
-        const int shift = 65 - e;  // 3 .. 74: 192 - (e - 63 + 190)
-        uint64_t w0, w1, w2;
-        if (shift >= 64) {
-            w0 = (t.twoOverPi[1] >> (shift - 64)) | (shift > 64 ? t.twoOverPi[2] << (128 - shift) : 0);
-            w1 = t.twoOverPi[2] >> (shift - 64);
-            w2 = 0;
-        } else {
-            w0 = (t.twoOverPi[0] >> shift) | (t.twoOverPi[1] << (64 - shift));
-            w1 = (t.twoOverPi[1] >> shift) | (t.twoOverPi[2] << (64 - shift));
-            w2 = t.twoOverPi[2] >> shift;
-        }
+        const uint64_t w0 = TwoOverPiBitsEndingAt(e + 127);
+        const uint64_t w1 = TwoOverPiBitsEndingAt(e + 63);
+        const uint64_t w2 = TwoOverPiBitsEndingAt(e - 1);
         const U128 p0 = Mul64(m, w0);
         const U128 p1 = Mul64(m, w1);
         const uint64_t ylo = p0.hi + p1.lo;
@@ -223,15 +218,17 @@ Outcome SinCos(Bits x, bool cosine) {
         case Kind::Subnormal: return cosine ? Outcome{kOne, FlagInexact} : Outcome{x, FlagInexact | FlagUnderflow};
         default: break;
     }
-    const int biased = ExponentFieldOf(x);
-    if (biased >= kBias + 63) return {Zero(false), 0};  // |x| >= 2^63: 0 by definition
-    if (biased < kBias - 32) return cosine ? Outcome{kOne, FlagInexact} : Outcome{x, FlagInexact};
-    Bits rounded;
-    if (Int128RoundsToBits(Int128SinCosEvaluation(x, cosine), &rounded)) return {rounded, FlagInexact};
-    return {AccurateSinCosCore(x, cosine).value, FlagInexact};
+    if (ExponentFieldOf(x) < kBias - 32) return cosine ? Outcome{kOne, FlagInexact} : Outcome{x, FlagInexact};
+    return {Int128SinCosRounded(x, cosine), FlagInexact};
 }
 
 }  // namespace
+
+Bits Int128SinCosRounded(Bits x, bool cosine) {
+    Bits rounded;
+    if (Int128RoundsToBits(Int128SinCosEvaluation(x, cosine), &rounded)) return rounded;
+    return AccurateSinCosCore(x, cosine).value;
+}
 
 Outcome Int128Sin(Bits x) { return SinCos(x, false); }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Constants and tables of the 128-bit integer path (soft_int128_*.cpp), as
-// integers that every platform reads the same (elementary/soft_int128_tables.cpp,
+// Constants and tables of the 128-bit integer path (int128_*.cpp), as
+// integers that every platform reads the same (elementary/int128_tables.cpp,
 // generated with MPFR by tests/elementary/generate_integer_tables.cpp). A
 // fixed-point constant "at 2^-s" is the integer nearest to value * 2^s unless
 // noted.
@@ -26,7 +26,6 @@ struct Int128ExpTables {
 };
 
 struct Int128SinCosTables {
-    uint64_t twoOverPi[3];   // floor(2/pi * 2^192), least significant word first
     extended::U128 piOver2;  // pi/2 at 2^-127
     // sin: 1/9!, 1/7!, 1/5! at 2^-82, 2^-76, 2^-70 and 1/3! at 2^-130;
     // cos: 1/10!, 1/8!, 1/6! at 2^-85, 2^-79, 2^-73 and 1/4! at 2^-132.
