@@ -28,8 +28,10 @@ set(CPACK_PACKAGE_CONTACT "${HOPSCOTCH_PACKAGE_MAINTAINER}")
 
 if(WIN32)
   # ----- Windows: a ZIP with the program at its top ---------------------------
-  # hopscotch.exe goes in as built, symbols included, so that the place in a
-  # failure report can be looked up in the very file the user ran.
+  # hopscotch.exe goes in stripped, without its symbols and debug information;
+  # the place in a failure report is an address in it all the same, and
+  # addr2line finds its line in the unstripped program of the build
+  # (build-win32/hopscotch.exe), whose code is the same byte for byte.
   # The manual page is rendered as plain text with CR LF line ends, for
   # Notepad; groff comes from the machine that cross-compiles.
   find_program(HOPSCOTCH_GROFF groff)
@@ -57,6 +59,7 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME hopscotch-${PROJECT_VERSION}-${windows_flavour})
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_STRIP_FILES ON)
 else()
   # ----- Linux: the GNU layout, and a Debian package of it --------------------
   install(FILES ${CMAKE_BINARY_DIR}/man/hopscotch.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

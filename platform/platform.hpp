@@ -54,10 +54,11 @@ inline constexpr std::int32_t ErrorUnlisted = 29;
 [[noreturn]] void ExitProcess(std::uint32_t code);
 
 // A code address as the place a failure report shows, the same from run to
-// run whatever the load address: the offset from the image's start in a
-// program that loads anywhere (position-independent, a Windows image), the
-// address itself in one linked for a fixed address. On Linux either is the
-// number addr2line takes for the program file.
+// run whatever the load address, and the number addr2line takes for the
+// program file: on Linux the offset from the image's start in a
+// position-independent program, the address itself in one linked for a
+// fixed address; on Windows the address in the image as linked (the
+// preferred image base plus the offset), wherever ASLR loaded it.
 std::uint32_t ImageOffset(const void* address);
 
 // A floating-point or other processor fault converted to a run-time error

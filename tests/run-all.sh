@@ -31,6 +31,7 @@ fi
 tools=(
   cmake:cmake ctest:cmake g++:g++ clang++:clang valgrind:valgrind
   i686-w64-mingw32-g++-win32:g++-mingw-w64-i686 x86_64-w64-mingw32-g++-win32:g++-mingw-w64-x86-64
+  i686-w64-mingw32-addr2line:binutils-mingw-w64-i686 x86_64-w64-mingw32-addr2line:binutils-mingw-w64-x86-64
   wine:wine /usr/lib/wine/wine64:wine64 wineserver:wine /usr/lib/wine/wine64-preloader:wine64-preloader
   aarch64-linux-gnu-g++:g++-aarch64-linux-gnu riscv64-linux-gnu-g++:g++-riscv64-linux-gnu
   s390x-linux-gnu-g++:g++-s390x-linux-gnu i686-linux-gnu-g++:g++-i686-linux-gnu

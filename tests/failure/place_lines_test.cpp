@@ -11,12 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/failure/place_cases.hpp"
 #include "tests/support/child_process.hpp"
 
 // The cross build, when the configuration names one.
@@ -33,6 +32,7 @@ namespace fs = std::filesystem;
 using testsupport::ChildOptions;
 using testsupport::ChildResult;
 using testsupport::TempDir;
+using places::Case;
 
 struct Build {
     std::string name;
@@ -46,34 +46,6 @@ std::vector<Build> Builds() {
     if (std::string(CROSS_BUILD_DIR) != "")
         builds.push_back({CROSS_BUILD_NAME, CROSS_BUILD_DIR, CROSS_LAUNCHER, CROSS_ADDR2LINE});
     return builds;
-}
-
-struct Case {
-    const char* name;
-    const char* program;      // relative to the build directory
-    bool directoryNamedDsDat;
-    long fileSizeLimit;       // 0: none
-    int exitCode;
-    const char* file;         // the source file the place must name, from the source root
-    const char* anchor;       // text on the line it must name, or on the line before it
-    int linesAfterAnchor;
-};
-
-const Case Cases[] = {
-    {"CreationCheck", "hopscotch", true, 0, 5, "solver/solve_problem.hpp", "OpenResultFile(file, name, RecordSize);", 1},
-    {"FirstRecordCheck", "hopscotch", false, 1000, 101, "solver/solve_problem.hpp", "WriteRecord(file, &oldLayer);", 1},
-    {"LaterRecordCheck", "hopscotch", false, 5000, 101, "solver/solve_problem.hpp", "WriteRecord(file, &newLayer);", 1},
-    {"DivisionByZero", "tests/traps/faults/fault_DivideByZero", false, 0, 200, "tests/traps/fault_models.hpp",
-     "inline double DivideByZeroSite(", 0},
-};
-
-// The number of the line that holds `anchor`, plus `after`.
-int ExpectedLine(const Case& c) {
-    std::ifstream source(fs::path(SOURCE_DIR) / c.file);
-    std::string line;
-    for (int number = 1; std::getline(source, line); ++number)
-        if (line.find(c.anchor) != std::string::npos) return number + c.linesAfterAnchor;
-    return -1;
 }
 
 ChildResult RunCase(const Build& build, const Case& c, const TempDir& dir) {
@@ -91,14 +63,10 @@ ChildResult RunCase(const Build& build, const Case& c, const TempDir& dir) {
     return testsupport::RunProgram(build.launcher, {program.string()}, options);
 }
 
-// addr2line's "path:line" lines, innermost first, for every inlined call at
-// the place ("-i"), less any "(discriminator N)".
+// addr2line's lines for the place in `program`, every inlined call ("-i").
 std::vector<std::string> Lines(const Build& build, const std::string& program, const std::string& place) {
     const ChildResult listing = testsupport::RunProgram(build.addr2line, {"-i", "-e", program, "0x" + place});
-    std::vector<std::string> lines;
-    std::istringstream in(listing.out);
-    for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.find(" (")));
-    return lines;
+    return places::Addr2lineLines(listing.out);
 }
 
 void PrintTo(const Build& build, std::ostream* out) { *out << build.name; }
@@ -107,7 +75,7 @@ class PlaceLine : public ::testing::TestWithParam<Build> {};
 
 TEST_P(PlaceLine, NamesTheLineOfTheCheckOrOperation) {
     const Build& build = GetParam();
-    for (const Case& c : Cases) {
+    for (const Case& c : places::Cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const ChildResult result = RunCase(build, c, dir);
@@ -116,17 +84,13 @@ TEST_P(PlaceLine, NamesTheLineOfTheCheckOrOperation) {
         ASSERT_EQ(result.out.size(), 32u) << result.out;
         const std::string place = result.out.substr(21, 8);
 
-        const int line = ExpectedLine(c);
+        const int line = places::ExpectedLine(SOURCE_DIR, c);
         ASSERT_GT(line, 0) << c.anchor;
-        const std::string expected = std::string("/") + c.file + ":" + std::to_string(line);
         const auto lines = Lines(build, (build.dir / c.program).string(), place);
-        bool found = false;
         std::string seen;
-        for (const auto& l : lines) {
-            seen += l + "\n";
-            found = found || (l.size() >= expected.size() && l.compare(l.size() - expected.size(), expected.size(), expected) == 0);
-        }
-        EXPECT_TRUE(found) << "place " << place << " gives\n" << seen << "expected ..." << expected;
+        for (const auto& l : lines) seen += l + "\n";
+        EXPECT_TRUE(places::NamesLine(lines, c.file, line))
+            << "place " << place << " gives\n" << seen << "expected .../" << c.file << ":" << line;
     }
 }
 

@@ -21,8 +21,13 @@ root=$work/x/$top
 for f in hopscotch.exe README.md hopscotch.1.txt; do
   [ -f "$root/$f" ] || fail "$f not in the ZIP: $(cd "$work/x" && find . -type f)"
 done
-# The program as built, symbols and all.
-cmp "$build/hopscotch.exe" "$root/hopscotch.exe" || fail "hopscotch.exe is not the program of $build"
+# The program of the build, stripped: no symbols, no debug information, the
+# same bytes as the build's own strip makes of it.
+strip=$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$build/CMakeCache.txt")
+"$strip" -o "$work/stripped.exe" "$build/hopscotch.exe"
+cmp "$work/stripped.exe" "$root/hopscotch.exe" || fail "hopscotch.exe is not the stripped program of $build"
+if "${strip%strip}objdump" -h "$root/hopscotch.exe" | grep -q '\.debug_'; then fail "hopscotch.exe carries debug information"; fi
+"${strip%strip}objdump" -h "$build/hopscotch.exe" | grep -q '\.debug_info' || fail "$build/hopscotch.exe has no debug information"
 cmp "$source/README.md" "$root/README.md"
 for picture in "$source"/docs/*; do
   [ -f "$root/docs/$(basename "$picture")" ] || fail "docs/$(basename "$picture") not in the ZIP"

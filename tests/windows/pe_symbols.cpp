@@ -35,10 +35,8 @@ std::optional<std::uint64_t> ImageBase(const std::filesystem::path& program) {
     return std::nullopt;
 }
 
-std::optional<OffsetRange> FunctionOffsets(const std::filesystem::path& program, const std::string& name,
-                                           const char* nm) {
-    const std::optional<std::uint64_t> base = ImageBase(program);
-    if (!base) return std::nullopt;
+std::optional<AddressRange> FunctionAddresses(const std::filesystem::path& program, const std::string& name,
+                                              const char* nm) {
     const testsupport::ChildResult listing =
         testsupport::RunProgram(nm, {"--demangle", "--defined-only", "--numeric-sort", program.string()});
     if (!listing.exited || listing.exitCode != 0) return std::nullopt;
@@ -55,8 +53,11 @@ std::optional<OffsetRange> FunctionOffsets(const std::filesystem::path& program,
         if (type != "T" && type != "t") continue;
         const std::uint64_t at = std::stoull(address, nullptr, 16);
         if (begin) {
+            // Above 4 GiB a place could not name it.
             if (at > *begin)
-                return OffsetRange{static_cast<std::uint32_t>(*begin - *base), static_cast<std::uint32_t>(at - *base)};
+                return at > 0xFFFFFFFF ? std::nullopt
+                                       : std::optional<AddressRange>{AddressRange{static_cast<std::uint32_t>(*begin),
+                                                                                  static_cast<std::uint32_t>(at)}};
         } else if (symbol.compare(0, name.size() + 1, name + "(") == 0) {
             begin = at;
         }

@@ -83,7 +83,7 @@ TEST_P(WindowsFaultProgram, EndsWithTheCodeOfItsFaultAndKeepsEarlierRecords) {
         EXPECT_NE(report.place, 0u);
         if (expected.siteName != nullptr) {
             const auto site =
-                wintest::FunctionOffsets(wintest::WindowsProgram(build, program), expected.siteName, build.nm);
+                wintest::FunctionAddresses(wintest::WindowsProgram(build, program), expected.siteName, build.nm);
             ASSERT_TRUE(site.has_value()) << "no symbol " << expected.siteName;
             EXPECT_TRUE(site->Contains(report.place))
                 << std::hex << "place " << report.place << " outside " << expected.siteName << " [" << site->begin
@@ -168,7 +168,7 @@ TEST_P(WindowsTrapHandler, GivesSseFaultsTheCodesOfTheirKind) {
         const wintest::FailureReportBytes report = wintest::ParseFailureReport(result.out);
         ASSERT_TRUE(report.wellFormed) << testing::PrintToString(result.out);
         EXPECT_EQ(report.code, c.exitCode);
-        const auto site = wintest::FunctionOffsets(wintest::WindowsProgram(build, program), c.site, build.nm);
+        const auto site = wintest::FunctionAddresses(wintest::WindowsProgram(build, program), c.site, build.nm);
         ASSERT_TRUE(site.has_value()) << "no symbol " << c.site;
         EXPECT_TRUE(site->Contains(report.place)) << std::hex << "place " << report.place;
     }

@@ -98,8 +98,8 @@ const Probe& ThisMachine() {
 
 const std::vector<WindowsBuild>& WindowsBuilds() {
     static const std::vector<WindowsBuild> builds = {
-        {"Win32", WIN32_BUILD_DIR, true, NM32_PROGRAM},
-        {"Win64", WIN64_BUILD_DIR, false, NM64_PROGRAM},
+        {"Win32", WIN32_BUILD_DIR, true, NM32_PROGRAM, ADDR2LINE32_PROGRAM},
+        {"Win64", WIN64_BUILD_DIR, false, NM64_PROGRAM, ADDR2LINE64_PROGRAM},
     };
     return builds;
 }

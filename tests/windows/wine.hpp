@@ -26,6 +26,7 @@ struct WindowsBuild {
     std::filesystem::path directory;  // the cross build's directory
     bool needs32BitExecution;         // Wine runs it with its 32-bit loader
     const char* nm;                   // nm for its symbol table
+    const char* addr2line;            // addr2line for its debug information
 };
 
 // Both builds, the 32-bit one first.
