@@ -27,7 +27,7 @@ for setting in ON OFF; do
     # The target's own objcopy, as the configuration found it.
     objcopy=$(sed -n 's/^CMAKE_OBJCOPY:FILEPATH=//p' "$dir/CMakeCache.txt")
     # It must carry the debug information at all.
-    "${objcopy%objcopy}objdump" -h "$program" | grep -q '\.debug_info' ||
+    grep -q '\.debug_info' <<<"$("${objcopy%objcopy}objdump" -h "$program")" ||
       { echo "no debug information in $program" >&2; exit 1; }
   fi
   stripped=$work_dir/hopscotch-$setting.stripped

@@ -35,7 +35,7 @@ for command in plot animate; do
     fail "$command: $err"
   [ ! -e "$work/run/out" ] || fail "$command wrote a file"
 done
-"$dsview" --help | grep -q "plot and animate are not in this dsview" || fail "the help does not say plot and animate are missing"
+grep -q "plot and animate are not in this dsview" <<<"$("$dsview" --help)" || fail "the help does not say plot and animate are missing"
 
 cmake --install "$work/build" --prefix "$work/prefix" > /dev/null
 [ -x "$work/prefix/bin/dsview" ] || fail "cmake --install did not install dsview"

@@ -26,8 +26,8 @@ done
 strip=$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$build/CMakeCache.txt")
 "$strip" -o "$work/stripped.exe" "$build/hopscotch.exe"
 cmp "$work/stripped.exe" "$root/hopscotch.exe" || fail "hopscotch.exe is not the stripped program of $build"
-if "${strip%strip}objdump" -h "$root/hopscotch.exe" | grep -q '\.debug_'; then fail "hopscotch.exe carries debug information"; fi
-"${strip%strip}objdump" -h "$build/hopscotch.exe" | grep -q '\.debug_info' || fail "$build/hopscotch.exe has no debug information"
+if grep -q '\.debug_' <<<"$("${strip%strip}objdump" -h "$root/hopscotch.exe")"; then fail "hopscotch.exe carries debug information"; fi
+grep -q '\.debug_info' <<<"$("${strip%strip}objdump" -h "$build/hopscotch.exe")" || fail "$build/hopscotch.exe has no debug information"
 cmp "$source/README.md" "$root/README.md"
 for picture in "$source"/docs/*; do
   [ -f "$root/docs/$(basename "$picture")" ] || fail "docs/$(basename "$picture") not in the ZIP"
