@@ -13,6 +13,7 @@ packages=(cmake g++ libgtest-dev libbenchmark-dev libmpfr-dev libpng-dev python3
           wine64-preloader wine32-preloader:i386
           libgif-dev gifsicle lintian mandoc groff-base dpkg-dev
           g++-aarch64-linux-gnu g++-riscv64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user-static
+          binutils binutils-aarch64-linux-gnu binutils-riscv64-linux-gnu binutils-s390x-linux-gnu binutils-i686-linux-gnu binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
           emscripten nodejs)
 missing=()
 for p in "${packages[@]}"; do
@@ -37,6 +38,9 @@ tools=(
   s390x-linux-gnu-g++:g++-s390x-linux-gnu i686-linux-gnu-g++:g++-i686-linux-gnu
   qemu-aarch64-static:qemu-user-static qemu-riscv64-static:qemu-user-static qemu-s390x-static:qemu-user-static
   qemu-i386-static:qemu-user-static
+  addr2line:binutils objcopy:binutils aarch64-linux-gnu-addr2line:binutils-aarch64-linux-gnu
+  aarch64-linux-gnu-nm:binutils-aarch64-linux-gnu riscv64-linux-gnu-nm:binutils-riscv64-linux-gnu s390x-linux-gnu-nm:binutils-s390x-linux-gnu
+  i686-linux-gnu-nm:binutils-i686-linux-gnu i686-w64-mingw32-nm:binutils-mingw-w64-i686 x86_64-w64-mingw32-nm:binutils-mingw-w64-x86-64
   emcc:emscripten node:nodejs
   gifsicle:gifsicle lintian:lintian mandoc:mandoc groff:groff-base
   dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev
