@@ -76,7 +76,7 @@ cmake -S . -B build-wasm -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake -DCMAKE_B
 cmake --build build-wasm -j"$JOBS"
 
 # --- native build and tests --------------------------------------------------
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release \
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DDSVIEW_REQUIRE_PICTURES=ON \
   -DHOPSCOTCH_SOFT_BUILD_DIR="$PWD/build-softmode" -DHOPSCOTCH_ARM64_BUILD_DIR="$PWD/build-arm64" \
   -DHOPSCOTCH_RISCV64_BUILD_DIR="$PWD/build-riscv64" -DHOPSCOTCH_S390X_BUILD_DIR="$PWD/build-s390x" \
   -DHOPSCOTCH_WASM_BUILD_DIR="$PWD/build-wasm" -DHOPSCOTCH_I686_BUILD_DIR="$PWD/build-i686"

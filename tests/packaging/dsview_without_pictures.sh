@@ -11,13 +11,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "dsview without pictures: $*" >&2; exit 1; }
 
-cmake -S "$source" -B "$work/build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
+# Configured as a plain `cmake -S . -B build` would be, tests on.
+cmake -S "$source" -B "$work/build" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DCMAKE_DISABLE_FIND_PACKAGE_GIF=ON > "$work/configure.log" 2>&1 ||
   { cat "$work/configure.log" >&2; fail "configure failed"; }
 flat=$(tr -s ' \n' '  ' < "$work/configure.log")
 [[ $flat == *"CMake Warning"*"dsview is built WITHOUT its picture commands plot and animate"* ]] ||
   fail "no warning at configure: $(cat "$work/configure.log")"
 [[ $flat == *"install libpng-dev and libgif-dev"* ]] || fail "the warning names no packages: $flat"
+[[ $flat == *"dsview's tests are left out of this build as well."* ]] || fail "the warning does not say the tests are left out: $flat"
 
 cmake --build "$work/build" -j"${JOBS:-2}" --target hopscotch dsview > "$work/build.log" 2>&1 ||
   { tail -40 "$work/build.log" >&2; fail "build failed"; }

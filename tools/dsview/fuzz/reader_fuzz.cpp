@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <span>
 
-#include "src/axis_ticks.hpp"
-#include "src/deviation.hpp"
 #include "src/dsview_error.hpp"
-#include "src/heat_map.hpp"
-#include "src/npy_writer.hpp"
-#include "src/result_data.hpp"
-#include "src/svg_history.hpp"
-#include "src/validation.hpp"
+#include "src/figures/deviation.hpp"
+#include "src/figures/validation.hpp"
+#include "src/formats/npy_writer.hpp"
+#include "src/formats/svg_history.hpp"
+#include "src/pictures/axis_ticks.hpp"
+#include "src/pictures/heat_map.hpp"
+#include "src/reading/result_data.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const unsigned char> bytes(data, size);

@@ -8,8 +8,8 @@
 
 #include <regex>
 
-#include "src/colour_map.hpp"
-#include "src/heat_map.hpp"
+#include "src/pictures/colour_map.hpp"
+#include "src/pictures/heat_map.hpp"
 #include "tools/dsview/tests/dsview_fixture.hpp"
 
 namespace {

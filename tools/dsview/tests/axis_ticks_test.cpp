@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "src/axis_ticks.hpp"
+#include "src/pictures/axis_ticks.hpp"
 
 namespace {
 

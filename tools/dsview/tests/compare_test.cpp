@@ -10,7 +10,7 @@
 #include <cmath>
 #include <limits>
 
-#include "src/result_comparison.hpp"
+#include "src/figures/result_comparison.hpp"
 #include "tools/dsview/tests/dsview_fixture.hpp"
 
 namespace {

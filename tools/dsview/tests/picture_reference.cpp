@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "solver/grid.hpp"
-#include "src/gif_writer.hpp"
-#include "src/heat_map.hpp"
-#include "src/result_reader.hpp"
-#include "src/shown_field.hpp"
+#include "src/formats/gif_writer.hpp"
+#include "src/pictures/heat_map.hpp"
+#include "src/pictures/shown_field.hpp"
+#include "src/reading/result_reader.hpp"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <png.h>
 
-#include "src/colour_map.hpp"
-#include "src/heat_map.hpp"
+#include "src/pictures/colour_map.hpp"
+#include "src/pictures/heat_map.hpp"
 #include "tools/dsview/tests/dsview_fixture.hpp"
 
 namespace {

@@ -1,0 +1,45 @@
+// dsview check: is this the file of a complete, sound run?
+
+#include <ostream>
+
+#include "solver/grid.hpp"
+#include "src/commands/command_line.hpp"
+#include "src/commands/commands.hpp"
+#include "src/dsview_error.hpp"
+#include "src/figures/validation.hpp"
+#include "src/reading/result_reader.hpp"
+
+namespace dsview {
+
+namespace {
+
+int RunCheck(const Arguments& arguments, std::ostream& out) {
+    const CommandLine line("check", arguments, {});
+    if (line.helpWanted()) {
+        out << CheckCommand.help;
+        return 0;
+    }
+    const ResultContents c = ReadResultFile(line.inputFile());
+    if (auto problem = CompleteRunProblem(c)) throw FileError(c.name + ": " + *problem);
+    out << c.name << ": complete run: " << RecordCount << " records, levels " << StartLevel << " to " << EndLevel
+        << ", all values finite, boundary equal to the exact solution\n";
+    return 0;
+}
+
+}  // namespace
+
+const Command CheckCommand = {
+    "check",
+    "exit 0 only for a complete run with finite values and the exact boundary",
+    "usage: dsview check FILE\n"
+    "\n"
+    "Succeeds (exit 0, one line on standard output) only if FILE holds exactly\n"
+    "201 whole records, every value is finite, and every boundary cell equals\n"
+    "the exact solution exp(x + y + sin t) at its node and time bit for bit, as\n"
+    "the program computes it. Otherwise it prints the first reason on standard\n"
+    "error and exits 1; for the file of a failed run the reason says how many\n"
+    "records are whole.\n",
+    RunCheck,
+};
+
+}  // namespace dsview

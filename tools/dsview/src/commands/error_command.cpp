@@ -1,0 +1,103 @@
+// dsview error: how far each record lies from the exact solution.
+
+#include <cstdio>
+#include <ostream>
+
+#include "src/commands/command_line.hpp"
+#include "src/commands/commands.hpp"
+#include "src/figures/deviation.hpp"
+#include "src/figures/number_format.hpp"
+#include "src/figures/validation.hpp"
+#include "src/reading/result_reader.hpp"
+
+namespace dsview {
+
+namespace {
+
+// What the figures of a run of the program mean, after the summary.
+constexpr const char* DeviationExplanation =
+    "The deviation is the scheme's own truncation error at this grid and time step,\n"
+    "not rounding: tau*b/h^2, with b = exp(2(x + y + sin t)), runs at t = pi/2 from\n"
+    "about 12 at (0,0) to about 634 at (1,1). The error starts next to (1,1), travels\n"
+    "down the diagonal and is largest near (0,0), where u is smallest. Every platform\n"
+    "writes the same bits, so these figures are the same everywhere.\n";
+
+void WriteCsv(const std::vector<RecordDeviation>& deviations, std::ostream& out) {
+    out << "record,level,t,largest_percent,mean_percent,worst_i,worst_j\n";
+    for (const RecordDeviation& d : deviations) {
+        out << d.record << ',' << d.level << ',' << FormatExact(d.time) << ',' << FormatExact(d.largest) << ','
+            << FormatExact(d.mean) << ',';
+        if (d.worst)
+            out << d.worst->i << ',' << d.worst->j << '\n';
+        else
+            out << ",\n";
+    }
+}
+
+void WriteTable(const std::vector<RecordDeviation>& deviations, std::ostream& out) {
+    char line[160];
+    out << "record  level         t   largest %      mean %  worst node\n";
+    for (const RecordDeviation& d : deviations) {
+        char node[32] = "-";
+        if (d.worst) std::snprintf(node, sizeof node, "(%d,%d)", d.worst->i, d.worst->j);
+        std::snprintf(line, sizeof line, "%6d  %5d  %8.6f  %10.6f  %10.6f  %s\n", d.record, d.level, d.time,
+                      d.largest, d.mean, node);
+        out << line;
+    }
+    const RecordDeviation& worst = WorstRecord(deviations);
+    const RecordDeviation& last = deviations.back();
+    if (!worst.worst) {
+        out << "no deviation: every record is the exact solution\n";
+        return;
+    }
+    std::snprintf(line, sizeof line,
+                  "largest deviation %.4f %% at node (%d,%d) of record %d (level %d, t = %.6f); "
+                  "last record %d (level %d): largest %.4f %%, mean %.4f %%\n",
+                  worst.largest, worst.worst->i, worst.worst->j, worst.record, worst.level, worst.time, last.record,
+                  last.level, last.largest, last.mean);
+    out << line << DeviationExplanation;
+}
+
+int RunError(const Arguments& arguments, std::ostream& out) {
+    const CommandLine line("error", arguments, {{"--csv", false}});
+    if (line.helpWanted()) {
+        out << ErrorCommand.help;
+        return 0;
+    }
+    const ResultContents c = ReadResultFile(line.inputFile());
+    RequireUsableRecords(c);
+    const std::vector<RecordDeviation> deviations = MeasureRecords(c.records);
+    if (line.has("--csv"))
+        WriteCsv(deviations, out);
+    else
+        WriteTable(deviations, out);
+    return 0;
+}
+
+}  // namespace
+
+const Command ErrorCommand = {
+    "error",
+    "table of the largest and mean relative deviation from exp(x + y + sin t)",
+    "usage: dsview error FILE [--csv]\n"
+    "\n"
+    "One row a record: record number, level, time t, the largest and the mean\n"
+    "relative deviation |u - exact| / exact from the exact solution\n"
+    "exp(x + y + sin t), in percent, and the node (i,j) where the largest occurs\n"
+    "('-' where every node is exact). The mean is taken over the 19 x 19\n"
+    "interior nodes; the boundary is the exact solution. A summary line\n"
+    "follows: the worst record and node, and the last record, then a few lines\n"
+    "on where the deviation comes from.\n"
+    "\n"
+    "  --csv   comma-separated values instead, with a header line:\n"
+    "          record,level,t,largest_percent,mean_percent,worst_i,worst_j\n"
+    "          deviations in percent as in the table, every number exact\n"
+    "          (worst_i and worst_j empty for an exact record).\n"
+    "\n"
+    "FILE may be the file of a failed run: fewer records than a complete run,\n"
+    "perhaps a partial record after them (counted on standard error and left\n"
+    "out). Its whole records must hold finite values.\n",
+    RunError,
+};
+
+}  // namespace dsview

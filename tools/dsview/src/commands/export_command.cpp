@@ -1,0 +1,108 @@
+// dsview export: the records in a format other tools read.
+
+#include <filesystem>
+#include <ostream>
+
+#include "solver/grid.hpp"
+
+#include "src/commands/command_line.hpp"
+#include "src/commands/commands.hpp"
+#include "src/commands/output_over_input.hpp"
+#include "src/figures/validation.hpp"
+#include "src/formats/csv_writer.hpp"
+#include "src/formats/npy_writer.hpp"
+#include "src/formats/output_file.hpp"
+#include "src/formats/vtk_writer.hpp"
+#include "src/reading/result_reader.hpp"
+
+namespace dsview {
+
+namespace {
+
+// STEM of STEM.pvd: the record files are STEM_000.vti, STEM_001.vti, ...
+std::string VtkStem(const std::string& output) {
+    std::filesystem::path stem = std::filesystem::path(output).filename();
+    if (stem.extension() == ".pvd") stem.replace_extension();
+    if (stem.empty() || stem == "." || stem == "..") stem = "record";
+    return stem.string();
+}
+
+std::string VtkRecordPath(const std::string& output, const std::string& fileName) {
+    return (std::filesystem::path(output).parent_path() / fileName).string();
+}
+
+// The series is complete or absent: the record files and the collection are
+// renamed into place only once every one of them is written, into a
+// directory made for them where it is missing.
+void WriteVtk(const std::vector<Layer>& records, const std::string& output) {
+    const VtkSeries series = EncodeVtkSeries(records, VtkStem(output));
+    OutputFiles files;
+    files.createDirectories(output);
+    for (const VtkFile& file : series.records) files.add(VtkRecordPath(output, file.name), file.text);
+    files.add(output, series.collection);
+    files.commit();
+}
+
+// Every file an export to `output` may write.
+std::vector<std::string> ExportOutputs(const std::string& format, const std::string& output) {
+    std::vector<std::string> outputs{output};
+    if (format == "vtk")
+        for (int n = 0; n < RecordCount; ++n) outputs.push_back(VtkRecordPath(output, VtkRecordFileName(VtkStem(output), n)));
+    return outputs;
+}
+
+int RunExport(const Arguments& arguments, std::ostream& out) {
+    const CommandLine line("export", arguments, {{"--format", true}, {"-o", true}, {"--output", true}});
+    if (line.helpWanted()) {
+        out << ExportCommand.help;
+        return 0;
+    }
+    const std::string& input = line.inputFile();
+    const std::string& format = line.required("--format");
+    if (format != "npy" && format != "csv" && format != "vtk")
+        line.fail("unknown format '" + format + "' (use npy, csv or vtk)");
+    const std::string output = line.has("--output") ? line.required("--output") : line.required("-o");
+
+    RefuseOutputOverInput(line, {input}, ExportOutputs(format, output));
+
+    const ResultContents c = ReadResultFile(input);
+    RequireUsableRecords(c);
+    if (format == "npy")
+        WriteOutputFile(output, EncodeNpy(c.records));
+    else if (format == "csv")
+        WriteOutputFile(output, EncodeNodeCsv(c.records));
+    else
+        WriteVtk(c.records, output);
+    out << c.name << ": " << c.records.size() << " records exported as " << format << " to " << output << "\n";
+    return 0;
+}
+
+}  // namespace
+
+const Command ExportCommand = {
+    "export",
+    "write the records as numpy .npy, CSV, or VTK files with a ParaView .pvd",
+    "usage: dsview export FILE --format npy|csv|vtk -o OUT\n"
+    "\n"
+    "  --format npy  OUT is a numpy array file: float64, shape (records, 21, 21),\n"
+    "                a[n, i, j] = u at node (i, j) of record n, bit for bit.\n"
+    "                numpy.load(OUT) reads it as it is.\n"
+    "  --format csv  OUT is a table with the header record,level,t,i,j,x,y,u and\n"
+    "                one row a node; every number reads back exactly.\n"
+    "  --format vtk  OUT is a ParaView collection (.pvd) listing the records with\n"
+    "                their times; each record goes to its own VTK image file\n"
+    "                (structured points, 21 x 21 nodes, spacing 0.05) named\n"
+    "                STEM_000.vti, STEM_001.vti, ... beside OUT, where STEM is\n"
+    "                OUT's name without .pvd (OUT's directory is made\n"
+    "                where it is missing). Point arrays: u and\n"
+    "                relative_deviation_percent, |u - exact| / exact in\n"
+    "                percent. Open OUT in ParaView for a time series.\n"
+    "  -o, --output OUT  the file to write. An existing file is replaced only\n"
+    "                once the new one is complete (a failed export leaves it as\n"
+    "                it was); OUT may not be FILE itself.\n"
+    "\n"
+    "FILE may be the file of a failed run: its whole records are exported.\n",
+    RunExport,
+};
+
+}  // namespace dsview

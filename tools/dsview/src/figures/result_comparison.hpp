@@ -1,0 +1,83 @@
+#pragma once
+
+// Two result files value by value. Values are the same only when their bits
+// are; where they differ, the distance in units in the last place and the
+// relative difference measure by how much. Every value both files hold is
+// compared: their whole records and the whole values of a partial record
+// (the file of a failed run); what only one file holds is counted.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "src/reading/result_data.hpp"
+
+namespace dsview {
+
+// The number of steps from one double to the next between two finite
+// values; +0 and -0 are the same point (distance 0, though their bits
+// differ).
+std::uint64_t UlpDistance(double a, double b);
+
+// |a - b| / max(|a|, |b|) for finite values, a fraction (not percent),
+// without overflow; 0 where both are zero. Where a and b have one sign and
+// lie within a factor of two of each other (every small difference) it is
+// the double nearest the true quotient.
+double RelativeDifference(double a, double b);
+
+// Value k of a file (k counted in file order) sits at record k / 441, node
+// (i, j) of it.
+struct ValuePosition {
+    int record = 0;
+    int i = 0;
+    int j = 0;
+};
+ValuePosition PositionOfValue(std::uint64_t k);
+
+// The values a file holds: whole records, then the whole values of a partial
+// record.
+std::uint64_t ValueCount(const ResultContents& c);
+double ValueAt(const ResultContents& c, std::uint64_t k);
+
+// One record that either file holds a value of.
+struct RecordComparison {
+    int record = 0;
+    int valuesA = 0;  // values of this record in each file: 441 for a whole record
+    int valuesB = 0;
+    int compared = 0;  // the values both hold
+    int differing = 0;
+    std::uint64_t largestUlps = 0;  // and where, when differing > 0
+    int ulpsI = 0, ulpsJ = 0;
+    double largestRelative = 0.0;
+    int relativeI = 0, relativeJ = 0;
+};
+
+struct ResultComparison {
+    std::vector<RecordComparison> records;
+    std::uint64_t valuesA = 0;
+    std::uint64_t valuesB = 0;
+    std::uint64_t compared = 0;
+    std::uint64_t differing = 0;
+    std::uint64_t differingRecords = 0;
+    // The first differing value in file order, and the places of the largest
+    // distance and the largest relative difference (the first of equals).
+    std::optional<ValuePosition> first;
+    double firstA = 0.0, firstB = 0.0;
+    ValuePosition largestUlpsAt;
+    std::uint64_t largestUlps = 0;
+    ValuePosition largestRelativeAt;
+    double largestRelative = 0.0;
+    // Files of one length whose last bytes, too few for a whole value, differ.
+    bool fragmentDiffers = false;
+    bool identical = false;  // the same bytes
+};
+
+// Both files must have passed RequireComparable.
+ResultComparison CompareResults(const ResultContents& a, const ResultContents& b);
+
+// A file the comparison takes: not longer than a complete run, every value
+// finite. Otherwise a FileError naming the file, worded as the other
+// commands word it.
+void RequireComparable(const ResultContents& c);
+
+}  // namespace dsview
