@@ -17,7 +17,7 @@ for f in bin/hopscotch bin/dsview share/man/man1/hopscotch.1 share/man/man1/dsvi
   [ -f "$prefix/$f" ] || fail "missing $f"
 done
 [ -x "$prefix/bin/hopscotch" ] && [ -x "$prefix/bin/dsview" ] || fail "programs not executable"
-# Every picture the README shows comes along.
+# Every page and picture of docs/ comes along.
 for picture in "$source"/docs/*; do
   cmp "$picture" "$prefix/share/doc/hopscotch/docs/$(basename "$picture")" || fail "docs/$(basename "$picture") differs"
 done

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# cpack in a Windows cross build makes a ZIP with the program, the README
-# and its pictures, and the manual page as text with CR LF line ends.
+# cpack in a Windows cross build makes a ZIP with the program, the README,
+# the pages and pictures of docs/, and the manual page as text with CR LF
+# line ends.
 # Usage: windows_zip.sh WINDOWS_BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
 build=$1 source=$2 version=$3

@@ -1,12 +1,13 @@
 """dsview's files in the programs people read them with, value for value.
 
-numpy: README's formula gives the records and the program's level times bit
-for bit. VTK (Debian's python3-vtk9): every .vti of an exported series opens
+numpy: README's lines give the records and the program's level times bit
+for bit, and they and those of the manual page hopscotch(1) keep the whole
+records of the file that a run stopped by `ulimit -f 100` leaves. VTK (Debian's python3-vtk9): every .vti of an exported series opens
 in vtkXMLImageDataReader with u, its geometry and its time bit for bit, and
 the .pvd lists them with those times. Pillow (python3-pil): the PNG of
 `plot` and frames of the GIF of `animate` decode to the pixels dsview drew.
 
-usage: other_readers.py DSVIEW HOPSCOTCH PICTURE_REFERENCE README
+usage: other_readers.py DSVIEW HOPSCOTCH PICTURE_REFERENCE README MANUAL_PAGE
 Exit 77 (skipped) when a reader is not installed.
 """
 
@@ -35,7 +36,7 @@ if MISSING:
     print("not installed: " + ", ".join(MISSING) + ": skipped")
     sys.exit(77)
 
-dsview, hopscotch, reference, readme = (os.path.abspath(a) for a in sys.argv[1:5])
+dsview, hopscotch, reference, readme, manual_page = (os.path.abspath(a) for a in sys.argv[1:6])
 scratch = tempfile.TemporaryDirectory()
 work = scratch.name
 FRAMES = [0, 1, 2, 21, 200]
@@ -75,13 +76,31 @@ check(np.array_equal(bits(names["t"]), times), "README: t is the program's level
 exec(portable, names)
 check(np.array_equal(bits(names["t"]), times), "README: level_time() is the program's level time: %d differ"
       % np.count_nonzero(bits(names["t"]) != times))
-# A failed run's file: the README's lines keep its whole records.
+# A failed run's file, as a file-size limit of 100 KiB leaves it (102400
+# bytes: 29 whole records and 88 bytes of the next): the README's lines and
+# the manual page's keep its whole records.
 with open("ds.dat", "rb") as whole, open("short.dat", "wb") as short:
-    short.write(whole.read(29 * 3528 + 88))
+    short.write(whole.read(100 * 1024))
 names = {}
 exec(loading.replace('"ds.dat"', '"short.dat"'), names)
 check(names["u"].shape == (29, 21, 21) and bits(names["u"]).tobytes() == bits(raw[:29]).tobytes(),
       "README: the whole records of a failed run's file")
+
+# ----- numpy: the manual page's lines, as roff prints them ------------------
+page = open(manual_page, encoding="utf-8").read()
+example = page[page.index("Load the result with numpy"):]
+example = example[example.index("\n.nf\n") + 5:example.index("\n.fi\n")]
+example = example.replace("\\-", "-").replace("\\e", "\\")
+for name, records in (("ds.dat", 201), ("short.dat", 29)):
+    names = {}
+    try:
+        exec(example.replace('"ds.dat"', '"%s"' % name), names)
+    except Exception as error:
+        names["u"] = None
+        print("hopscotch(1) on %s: %s: %s" % (name, type(error).__name__, error))
+    check(names["u"] is not None and names["u"].shape == (records, 21, 21)
+          and bits(names["u"]).tobytes() == bits(raw[:records]).tobytes(),
+          "hopscotch(1): the whole records of %s" % name)
 
 # ----- VTK ------------------------------------------------------------------
 subprocess.run([dsview, "export", "ds.dat", "--format", "vtk", "-o", "vtk/ds.pvd"], check=True,

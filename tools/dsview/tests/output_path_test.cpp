@@ -54,8 +54,8 @@ TEST(OutputPath, UnwritableOutputsAreReported) {
         }
 
     // A VTK series gets a directory of its own where it is missing, as the
-    // README's example writes it; nothing is left in the way of the next try
-    // when the series fails.
+    // example of docs/dsview.md writes it; nothing is left in the way of the
+    // next try when the series fails.
     const auto vtk = RunDsview({"export", file, "--format", "vtk", "-o", (dir / "vtk" / "sub" / "ds.pvd").string()});
     EXPECT_EQ(vtk.exitCode, 0) << vtk.err;
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / "vtk" / "sub" / "ds_003.vti"));
