@@ -33,7 +33,7 @@ using extended::Bits;
 using extended::kBias;
 using extended::kExponentMask;
 
-constexpr int kLimbs = 10;
+constexpr int kLimbs = AccurateLimbs;
 constexpr int kFracBits = 32 * (kLimbs - 1);  // 288
 // The approximations passed to RoundFixed are within 2^(kErrorBit - 288) of
 // the exact value.
@@ -352,6 +352,10 @@ AccurateResult AccurateSinCosCore(Bits x, bool cosine) {
     if (!useCos && red.negative) flip = !flip;
     if (!cosine && negative) flip = !flip;
     return RoundFixed(useCos ? c : s, 0, flip);
+}
+
+AccurateResult AccurateRound(const uint32_t (&limbs)[AccurateLimbs], int scale, bool negative) {
+    return RoundFixed(FixedFromWords(limbs), scale, negative);
 }
 
 }  // namespace elementary

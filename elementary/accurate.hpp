@@ -28,4 +28,15 @@ AccurateResult AccurateExpCore(extended::Bits x, int64_t k);
 // sin(x) or cos(x) for finite x with 2^-32 <= |x|.
 AccurateResult AccurateSinCosCore(extended::Bits x, bool cosine);
 
+// The path's fixed-point numbers: 10 limbs of 32 bits, most significant
+// first, limb 0 the units and limbs 1..9 the 288 fraction bits.
+inline constexpr int AccurateLimbs = 10;
+
+// The rounding both cores end with, on its own: v * 2^scale rounded to the
+// nearest extended number (negated when `negative`), where v is an
+// approximation whose error is below 2^-270 (2^18 units of its last bit).
+// `decided` is false where that error could put the exact value on the
+// other side of the midpoint between the two candidates.
+AccurateResult AccurateRound(const uint32_t (&limbs)[AccurateLimbs], int scale, bool negative);
+
 }  // namespace elementary

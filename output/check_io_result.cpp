@@ -1,6 +1,7 @@
 #include "output/io_result.hpp"
 #include "output/result_file.hpp"
 #include "platform/platform.hpp"
+#include "runtime/exit_codes.hpp"
 #include "runtime/failure.hpp"
 
 // Kept out of line: the return address names the check site in the caller,
@@ -11,9 +12,5 @@
     if (IoResult == 0) return;
     const auto* site = static_cast<const char*>(__builtin_return_address(0)) - 1;
     const std::uint32_t place = platform::ImageOffset(site);
-    // A code whose low 8 bits are 0 would end the process with exit code 0,
-    // as if the run had succeeded.
-    auto code = static_cast<std::uint8_t>(IoResult & 0xFF);
-    if (code == 0) code = platform::ErrorUnlisted;
-    HaltWithError(code, place != 0 ? place : 1);
+    HaltWithError(FileErrorExitCode(IoResult), place != 0 ? place : 1);
 }

@@ -35,6 +35,7 @@ void WriteRecord(ResultFile& file, const void* record);
 // Closes a created file; standard output stays open.
 void CloseResultFile(ResultFile& file);
 
-// Returns if IoResult is 0; otherwise ends the run with its low 8 bits as the
-// run-time error code and the caller's site as the place.
+// Returns if IoResult is 0; otherwise ends the run with its exit code
+// (FileErrorExitCode: its low 8 bits, never 0 nor a fault's code) and the
+// caller's site as the place.
 void CheckIoResult();

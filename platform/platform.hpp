@@ -44,9 +44,10 @@ std::int32_t LastError();
 
 // The code of a failure that has no code of its own in that numbering: a
 // system error the POSIX layer does not map, and an input/output code whose
-// low 8 bits are 0 (which would otherwise end the run with exit code 0). 29
-// is the Windows code of a write fault, a failure of the device in general;
-// no mapped error uses it.
+// low 8 bits are 0 or a fault's code (which would otherwise end the run as a
+// success or as a fault; runtime/exit_codes.hpp). 29 is the Windows code of
+// a write fault, a failure of the device in general; no mapped error uses
+// it.
 inline constexpr std::int32_t ErrorUnlisted = 29;
 
 // Ends the process at once with the exit code; nothing is flushed or

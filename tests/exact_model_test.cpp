@@ -18,11 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "solver/grid.hpp"
@@ -201,30 +203,35 @@ TEST_F(ExactModelRun, InteriorOfEveryRecordIsTheExactSolutionUpToRounding) {
         << " node (" << firstOver.i << "," << firstOver.j << ")";
 }
 
-// Every coefficient function is asked, step by step, first for the explicit
-// nodes (k + i + j even) at t_(k−1), row by row, then for the implicit nodes
-// at t_k. Exactness cannot see the parity of the passes, since both steps are
-// exact for this u; the levels asked for do.
-TEST_F(ExactModelRun, CoefficientsAreTakenAtEachPassOwnLevelAndParity) {
+// What the scheme needs of the coefficients: at every step k, each interior
+// node's own, once for each function, at t_(k−1) on an explicit node
+// (k + i + j even) and at t_k on an implicit one. The order of the calls is
+// the loops' business, so the calls are compared as a multiset. Exactness
+// cannot see the parity of the passes, since both steps are exact for this
+// u; the levels asked for do.
+TEST_F(ExactModelRun, CoefficientsAreTakenAtEachNodesOwnLevelAndParity) {
+    const auto order = [](const Evaluation& a, const Evaluation& b) {
+        return std::tie(a.level, a.i, a.j) < std::tie(b.level, b.i, b.j);
+    };
     std::vector<Evaluation> expected;
-    for (int k = StartLevel + 1; k <= EndLevel; ++k) {
-        for (int parity = 0; parity < 2; ++parity)
-            for (int i = 1; i < GridSize - 1; ++i)
-                for (int j = 1; j < GridSize - 1; ++j)
-                    if ((k + i + j) % 2 == parity) expected.push_back({i, j, parity == 0 ? k - 1 : k});
-    }
+    for (int k = StartLevel + 1; k <= EndLevel; ++k)
+        for (int i = 1; i < GridSize - 1; ++i)
+            for (int j = 1; j < GridSize - 1; ++j) expected.push_back({i, j, (k + i + j) % 2 == 0 ? k - 1 : k});
     ASSERT_EQ(expected.size(), 400u * 19u * 19u);
+    std::sort(expected.begin(), expected.end(), order);
     const char* names[FunctionCount] = {"a1", "a2", "b1", "b2", "f"};
     for (int function = 0; function < FunctionCount; ++function) {
-        const auto& got = ExactModel::evaluations[function];
+        std::vector<Evaluation> got = ExactModel::evaluations[function];
+        std::sort(got.begin(), got.end(), order);
         EXPECT_EQ(got.size(), expected.size()) << names[function];
-        for (std::size_t n = 0; n < got.size() && n < expected.size(); ++n) {
-            if (!(got[n] == expected[n])) {
-                ADD_FAILURE() << names[function] << ": evaluation " << n << " at node (" << got[n].i << ","
-                              << got[n].j << ") level " << got[n].level << ", expected node (" << expected[n].i
-                              << "," << expected[n].j << ") level " << expected[n].level;
-                break;
-            }
+        // The first place, in the order of level, row and column, where the
+        // calls part from the scheme's.
+        const auto [g, e] = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+        if (g != got.end() || e != expected.end()) {
+            std::ostringstream where;
+            if (g != got.end()) where << " called at node (" << g->i << "," << g->j << ") level " << g->level;
+            if (e != expected.end()) where << " where the scheme asks node (" << e->i << "," << e->j << ") level " << e->level;
+            ADD_FAILURE() << names[function] << ": first difference:" << where.str();
         }
     }
 }

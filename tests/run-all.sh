@@ -84,10 +84,15 @@ cmake --build build-test -j"$JOBS"
 ctest --test-dir build-test --output-on-failure -j"$JOBS"
 
 # --- the POSIX layer without its Linux specifics (as on every other POSIX system)
+# The place tests (Builds/PlaceLine) run the position-independent program and
+# the program linked for a fixed address (tests/failure/fixed-address/, built
+# with them), whose places are an offset and an address; addr2line must name
+# the line of the check from either.
 cmake -S . -B build-fallback -DCMAKE_BUILD_TYPE=Release -DHOPSCOTCH_POSIX_FALLBACKS=ON
-cmake --build build-fallback -j"$JOBS" --target hopscotch hopscotch_trap_tests hopscotch_failure_tests hopscotch_place_tests
+cmake --build build-fallback -j"$JOBS" --target hopscotch hopscotch_trap_tests hopscotch_failure_tests \
+  hopscotch_fixed_address fault_DivideByZero_fixed_address hopscotch_place_tests
 ctest --test-dir build-fallback --output-on-failure -j"$JOBS" -R \
-  '^(CanonicalResultFile|Traps|TrapPlace|TrapCodes|TrapHandler|ResetFpu|PendingException|FaultPrograms|RealFaults|FailureSite|StandardDescriptors|ErrorCode|Builds)([./]|$)'
+  '^(CanonicalResultFile|Traps|TrapPlace|TrapCodes|TrapHandler|ResetFpu|PendingException|FaultPrograms|RealFaults|FailureSite|StandardDescriptors|ErrorCode|FileErrorExitCode|Builds)([./]|$)'
 
 # --- one complete run under valgrind memcheck ---------------------------------
 bash tests/failure/valgrind-run.sh build-test/hopscotch

@@ -19,10 +19,12 @@
 namespace platform::posix {
 
 // What ImageOffset subtracts from an address: the image's load address in a
-// position-independent program, 0 in one linked for a fixed address (Linux
-// layer); the base dladdr gives for the program's own code, or 0 where it
-// gives none (fallbacks). Found on the first call; InstallTrapHandler makes
-// that call, so that the signal handler never does.
+// position-independent program, 0 in one linked for a fixed address. The
+// Linux layer reads the type from the ELF header the linker names; the
+// fallbacks take the base dladdr gives for the program's own code and read
+// the type from the ELF header there (0 where dladdr gives none). Found on
+// the first call; InstallTrapHandler makes that call, so that the signal
+// handler never does.
 std::uintptr_t ImageBase();
 
 }  // namespace platform::posix

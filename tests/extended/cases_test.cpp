@@ -1,10 +1,13 @@
 // The places where a software extended format could part from the x87, each
 // with its expected bits and flags, checked against the x87 too where the
-// host has one: the sign of exact zeros, a sum rounded to extended and then
-// to double (never straight to double), subnormal results rounded once at
-// their own precision or up to the smallest normal, overflow of arithmetic
-// and of a store to double, the invalid operations and their NaN, division
-// by zero, NaN operands, conversions to and from integers and doubles.
+// host has one: the sign of exact zeros, rounding with the smaller operand
+// far below, a sum rounded to extended and then to double (never straight
+// to double), subnormal results rounded once at their own precision or up to
+// the smallest normal, overflow of arithmetic and of a store to double, the
+// invalid operations and their NaN, division by zero, NaN operands,
+// conversions to and from integers and doubles. The arithmetic cases go
+// through the inline and out-of-line paths and through the core arithmetic
+// under them.
 
 #include <gtest/gtest.h>
 
@@ -80,6 +83,18 @@ const ArithmeticCase kArithmetic[] = {
     {"-max * 2 overflows to -inf", Op::Multiply, -kMax, kTwo, kNegInf, FlagOverflow | FlagInexact},
     {"max + half an ulp ties to even: overflow", Op::Add, kMax, Make(kTop, 0x7ffe - 64), kInf, FlagOverflow | FlagInexact},
     {"max / (1 - 2^-64) overflows", Op::Divide, kMax, Make(~std::uint64_t{0}, 16382), kInf, FlagOverflow | FlagInexact},
+    // The smaller operand 64 or more binades down: the bits the alignment
+    // shifts out of the 128-bit sum stick, so a set low bit still breaks a
+    // tie and a far operand still makes the result inexact.
+    {"1 + (2^-64 + 2^-127): above the tie, up (gap 64)", Op::Add, kOne, Make(kTop + 1, 16383 - 64), kOnePlusUlp,
+     FlagInexact},
+    {"1 - (2^-65 + 2^-128): below the tie, down (gap 65)", Op::Subtract, kOne, Make(kTop + 1, 16383 - 65),
+     Make(~std::uint64_t{0}, 16382), FlagInexact},
+    {"1 + 2^-127 is inexact (gap 127)", Op::Add, kOne, Make(kTop, 16383 - 127), kOne, FlagInexact},
+    {"1 + (2^-130 + 2^-193) is inexact (gap 130)", Op::Add, kOne, Make(kTop + 1, 16383 - 130), kOne, FlagInexact},
+    {"1 - 2^-200 is inexact (gap 200)", Op::Subtract, kOne, Make(kTop, 16383 - 200), kOne, FlagInexact},
+    {"2^-16318 + min subnormal is inexact (gap 127)", Op::Add, Make(kTop, 65), kMinSubnormal, Make(kTop, 65),
+     FlagDenormal | FlagInexact},
     // Subnormal results: exact, rounded once at their own precision (ties
     // to even), up to the smallest normal (not tiny after rounding).
     {"max subnormal + min subnormal = min normal", Op::Add, kMaxSubnormal, kMinSubnormal, kMinNormal, FlagDenormal},
@@ -120,6 +135,19 @@ const ArithmeticCase kArithmetic[] = {
     {"pseudo-denormal operand", Op::Add, Make(kTop, 0), kZero, kMinNormal, FlagDenormal},
 };
 
+// The general arithmetic of soft_extended_core.hpp, which constant
+// evaluation and the out-of-line paths use and which the inline paths leave
+// every hard case to. Its flags are exact, inexact included.
+extended::Outcome CoreApply(Op op, SoftExtended a, SoftExtended b) {
+    using extended::BitsOf;
+    switch (op) {
+        case Op::Add: return extended::detail::Add(BitsOf(a), BitsOf(b), false);
+        case Op::Subtract: return extended::detail::Add(BitsOf(a), BitsOf(b), true);
+        case Op::Multiply: return extended::detail::Multiply(BitsOf(a), BitsOf(b));
+        default: return extended::detail::Divide(BitsOf(a), BitsOf(b));
+    }
+}
+
 TEST(SoftExtendedCases, Arithmetic) {
     for (const ArithmeticCase& c : kArithmetic) {
         extended::ClearExceptionFlags();
@@ -127,6 +155,10 @@ TEST(SoftExtendedCases, Arithmetic) {
         const unsigned flags = extended::ExceptionFlags();
         EXPECT_TRUE(SameBits(got, c.want)) << c.what << ": " << Show(got) << " vs " << Show(c.want);
         ExpectFlags(flags, c.flags, c.what);
+        const extended::Outcome core = CoreApply(c.op, c.a, c.b);
+        EXPECT_TRUE(SameBits(SoftExtended::FromBits(core.value), c.want))
+            << c.what << " by the core arithmetic: " << Show(SoftExtended::FromBits(core.value));
+        EXPECT_EQ(core.flags, c.flags) << c.what << " by the core arithmetic: " << ShowFlags(core.flags);
 #if defined(SOFT_EXTENDED_HAVE_X87)
         const X87Value x87 = X87Apply(c.op, c.a, c.b);
         EXPECT_TRUE(SameBits(x87.value, c.want)) << c.what << " on the x87: " << Show(x87.value);

@@ -2,8 +2,9 @@
 // failure at each of three checks and a floating-point trap, the place passed
 // through that build's addr2line, and the file and line compared with those
 // of the check (or the faulting operation) in the source. The native build
-// numbers its places from its load address, the static cross build by its
-// fixed addresses; either is what its addr2line takes.
+// numbers its places from its load address; its programs linked for a fixed
+// address, and the static cross build, by their addresses; either is what
+// addr2line takes for that program.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -42,7 +43,8 @@ struct Build {
 };
 
 std::vector<Build> Builds() {
-    std::vector<Build> builds = {{"native", NATIVE_BUILD_DIR, "", NATIVE_ADDR2LINE}};
+    std::vector<Build> builds = {{"native", NATIVE_BUILD_DIR, "", NATIVE_ADDR2LINE},
+                                 {"fixed_address", FIXED_ADDRESS_BUILD_DIR, "", NATIVE_ADDR2LINE}};
     if (std::string(CROSS_BUILD_DIR) != "")
         builds.push_back({CROSS_BUILD_NAME, CROSS_BUILD_DIR, CROSS_LAUNCHER, CROSS_ADDR2LINE});
     return builds;

@@ -1,6 +1,6 @@
 // The result file that cannot be created, under Wine: the system's own error
-// code is the run-time error code, the report is the only output, and a file
-// that was there stays as it was.
+// code gives the exit code, the report is the only output, and a file that
+// was there stays as it was.
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,9 @@ struct Case {
 
 // ERROR_ACCESS_DENIED is 5, ERROR_SHARING_VIOLATION 32. The program shares
 // the file for reading and writing, so only a holder that allows both lets
-// it through.
+// it through. A file another process has mapped (as numpy.memmap does)
+// cannot be cut to length 0: ERROR_USER_MAPPED_FILE, 1224, whose low byte
+// 200 is a division by zero's code; it ends as a file in use.
 const Case Cases[] = {
     {"DirectoryNamedDsDat", Existing::Directory, nullptr, 5},
     {"ReadOnlyFile", Existing::ReadOnlyFile, nullptr, 5},
@@ -42,6 +44,7 @@ const Case Cases[] = {
     {"HeldSharedForReadingOnly", Existing::File, "read", 32},
     {"HeldSharedForWritingOnly", Existing::File, "write", 32},
     {"HeldSharedForReadingAndWriting", Existing::File, "both", 0},
+    {"MappedByAnotherProcess", Existing::File, "mapped", 32},
 };
 
 class WindowsResultFile : public testing::TestWithParam<std::tuple<wintest::WindowsBuild, Case>> {};

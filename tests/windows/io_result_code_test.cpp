@@ -1,7 +1,8 @@
-// The run-time error code of a Windows error code under Wine: its low 8
-// bits, except that a failure never ends with exit code 0 (a multiple of
-// 256 ends with 29, the program's code for a failure without a code of its
-// own), and the report shows the code the process ends with.
+// The exit code of a Windows error code under Wine: its low 8 bits, except
+// that a file error never ends as a success or as a fault (a low byte of 0
+// or of a fault's code ends with 29, the program's code for a failure
+// without a code of its own) and a file mapped by another process ends as a
+// file in use; the report shows the code the process ends with.
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,16 @@ struct Case {
     int exitCode;
 };
 
-const Case Cases[] = {{"5", 5}, {"267", 11}, {"256", 29}, {"1280", 29}};
+// Low bytes 200 (division by zero), 202, 205, 207, 216 and 218 (faults),
+// 0 (success), and codes that keep theirs.
+const Case Cases[] = {
+    {"1224", 32}, {"1226", 29}, {"1229", 29}, {"1231", 29}, {"1240", 29}, {"730", 29},
+    {"1242", 29}, {"256", 29},  {"1280", 29}, {"5", 5},     {"267", 11},
+};
 
 class WindowsIoResult : public testing::TestWithParam<std::tuple<wintest::WindowsBuild, Case>> {};
 
-TEST_P(WindowsIoResult, EndsWithTheLowEightBitsButNeverZero) {
+TEST_P(WindowsIoResult, EndsWithTheLowEightBitsButNeverZeroNorAFaultsCode) {
     const wintest::WindowsBuild& build = std::get<0>(GetParam());
     const Case& c = std::get<1>(GetParam());
     SKIP_UNLESS_RUNNABLE(build);

@@ -1,12 +1,14 @@
 // Holds ds.dat in the current directory open with a chosen share mode while
 // another program runs, and ends with that program's exit code.
 //
-//   hold_open <none|read|write|both> <program>
+//   hold_open <none|read|write|both|mapped> <program>
 //
-// The holder opens the file for reading and writing without changing it; the
-// program inherits the standard handles. Exit codes of its own: 120 for a bad
-// command line, 121 when the file cannot be held, 122 when the program
-// cannot be started.
+// The holder opens the file for reading and writing without changing it;
+// "mapped" shares it for both and maps it into memory besides, as a reader
+// that maps the result file does (the file must not be empty). The program
+// inherits the standard handles. Exit codes of its own: 120 for a bad
+// command line, 121 when the file cannot be held or mapped, 122 when the
+// program cannot be started.
 
 #include <windows.h>
 
@@ -14,7 +16,8 @@
 
 namespace {
 
-bool ShareModeOf(const char* name, DWORD& mode) {
+bool ShareModeOf(const char* name, DWORD& mode, bool& mapped) {
+    mapped = false;
     if (std::strcmp(name, "none") == 0) {
         mode = 0;
     } else if (std::strcmp(name, "read") == 0) {
@@ -23,6 +26,9 @@ bool ShareModeOf(const char* name, DWORD& mode) {
         mode = FILE_SHARE_WRITE;
     } else if (std::strcmp(name, "both") == 0) {
         mode = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    } else if (std::strcmp(name, "mapped") == 0) {
+        mode = FILE_SHARE_READ | FILE_SHARE_WRITE;
+        mapped = true;
     } else {
         return false;
     }
@@ -33,11 +39,21 @@ bool ShareModeOf(const char* name, DWORD& mode) {
 
 int main(int argc, char** argv) {
     DWORD shareMode = 0;
-    if (argc != 3 || !ShareModeOf(argv[1], shareMode)) return 120;
+    bool mapped = false;
+    if (argc != 3 || !ShareModeOf(argv[1], shareMode, mapped)) return 120;
 
     const HANDLE held = ::CreateFileA("ds.dat", GENERIC_READ | GENERIC_WRITE, shareMode, nullptr, OPEN_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (held == INVALID_HANDLE_VALUE) return 121;
+    // A read-only view of the whole file, kept until the program has ended.
+    HANDLE mapping = nullptr;
+    const void* view = nullptr;
+    if (mapped) {
+        mapping = ::CreateFileMappingA(held, nullptr, PAGE_READONLY, 0, 0, nullptr);
+        if (mapping == nullptr) return 121;
+        view = ::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+        if (view == nullptr) return 121;
+    }
 
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -59,6 +75,8 @@ int main(int argc, char** argv) {
     ::GetExitCodeProcess(process.hProcess, &exitCode);
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
+    if (view != nullptr) ::UnmapViewOfFile(view);
+    if (mapping != nullptr) ::CloseHandle(mapping);
     ::CloseHandle(held);
     return static_cast<int>(exitCode);
 }

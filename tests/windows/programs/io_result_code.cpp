@@ -1,7 +1,7 @@
 // CheckIoResult with the IoResult given as the first argument, through the
 // Windows program's own failure path: its report and its exit code. A
-// Windows error code whose low 8 bits are 0 must not end the process with
-// exit code 0.
+// Windows error code whose low 8 bits are 0 or a fault's code must end the
+// process with neither.
 
 #include <cstdint>
 #include <cstdlib>
