@@ -11,8 +11,9 @@
 // Every code the trap tables give: division by zero (200), range check (201),
 // stack overflow (202), overflow (205), underflow or denormal operand (206),
 // invalid operation (207), integer overflow (215), access violation (216),
-// privileged instruction (218), any other fault (255).
-inline constexpr std::uint8_t FaultExitCodes[] = {200, 201, 202, 205, 206, 207, 215, 216, 218, 255};
+// the end of a Windows console program by Ctrl+C (217), privileged
+// instruction (218), any other fault (255).
+inline constexpr std::uint8_t FaultExitCodes[] = {200, 201, 202, 205, 206, 207, 215, 216, 217, 218, 255};
 
 // Underflow and denormal operands stay masked in every run, so no run ends
 // with 206 as a fault; it is the code of a file name too long.

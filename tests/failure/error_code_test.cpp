@@ -2,7 +2,8 @@
 // of the tables: the POSIX layer gives each situation that creating, writing
 // or closing the result file can meet one code of its own and everything
 // else the catch-all; no file error ends with 0 or with a code a fault ends
-// a run with, on any system; the trap table gives nothing but fault codes.
+// a run with, on any system; the trap tables (POSIX signals, Windows
+// exception codes) give nothing but fault codes.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "platform/platform.hpp"
 #include "platform/posix/error_code.hpp"
 #include "platform/posix/trap_codes.hpp"
+#include "platform/windows/exception_codes.hpp"
 #include "runtime/exit_codes.hpp"
 
 namespace {
@@ -114,6 +116,7 @@ TEST(FileErrorExitCode, WindowsCodesEndWithTheirLowByteUnlessItIsZeroOrAFaultsCo
         {1240, 29},  // 216, an access violation
         {730, 29},   // 218, a privileged instruction
         {1242, 29},  // 218
+        {1241, 29},  // 217, the Windows program's end by Ctrl+C
         {256, 29},   // 0, a success
         {1280, 29},
         {5, 5},      // ERROR_ACCESS_DENIED
@@ -153,6 +156,26 @@ TEST(FileErrorExitCode, TheTrapTableGivesOnlyFaultCodes) {
                         EXPECT_EQ(faults.count(exitCode), 1u) << "signal " << signal << " code " << code << " trap "
                                                               << trap << " gives " << exitCode;
                     }
+}
+
+// The same for the Windows programs' table of exception codes (a pure
+// function, built here as well): every exception code of the system's
+// ranges, with every MXCSR of the SSE faults' kinds, gives a fault code.
+TEST(FileErrorExitCode, TheWindowsExceptionTableGivesOnlyFaultCodes) {
+    const std::set<int> faults(std::begin(FaultExitCodes), std::end(FaultExitCodes));
+    std::vector<std::uint32_t> exceptions;
+    for (std::uint32_t low = 0; low < 0x400; ++low)
+        for (const std::uint32_t high : {0x00000000u, 0x40000000u, 0x80000000u, 0xC0000000u})
+            exceptions.push_back(high | low);
+    exceptions.push_back(0xE06D7363u);  // a C++ exception that nothing caught
+    exceptions.push_back(0xFFFFFFFFu);
+    for (const std::uint32_t exception : exceptions)
+        for (std::uint32_t sseControl = 0; sseControl < 0x2000; sseControl += 0x3F)
+            for (const std::uint32_t flags : {0u, 0x01u, 0x04u, 0x08u, 0x12u, 0x20u, 0x3Fu}) {
+                const int exitCode = platform::RunTimeErrorOfException(exception, sseControl | flags);
+                ASSERT_EQ(faults.count(exitCode), 1u) << std::hex << "exception 0x" << exception << " MXCSR 0x"
+                                                      << (sseControl | flags) << std::dec << " gives " << exitCode;
+            }
 }
 
 }  // namespace

@@ -20,11 +20,11 @@ struct Case {
     int exitCode;
 };
 
-// Low bytes 200 (division by zero), 202, 205, 207, 216 and 218 (faults),
+// Low bytes 200 (division by zero), 202, 205, 207, 216, 217 and 218 (faults),
 // 0 (success), and codes that keep theirs.
 const Case Cases[] = {
     {"1224", 32}, {"1226", 29}, {"1229", 29}, {"1231", 29}, {"1240", 29}, {"730", 29},
-    {"1242", 29}, {"256", 29},  {"1280", 29}, {"5", 5},     {"267", 11},
+    {"1242", 29}, {"1241", 29}, {"256", 29},  {"1280", 29}, {"5", 5},     {"267", 11},
 };
 
 class WindowsIoResult : public testing::TestWithParam<std::tuple<wintest::WindowsBuild, Case>> {};
