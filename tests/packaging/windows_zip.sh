@@ -23,9 +23,13 @@ for f in hopscotch.exe README.md hopscotch.1.txt; do
   [ -f "$root/$f" ] || fail "$f not in the ZIP: $(cd "$work/x" && find . -type f)"
 done
 # The program of the build, stripped: no symbols, no debug information, the
-# same bytes as the build's own strip makes of it.
+# same bytes as the build's own strip makes of it. strip stamps the PE header
+# with the time it runs (and the checksum follows), so the same strip is made
+# here with the ZIP's own stamp, read at offset 8 of its PE header.
 strip=$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$build/CMakeCache.txt")
-"$strip" -o "$work/stripped.exe" "$build/hopscotch.exe"
+pe_offset=$(od -An -tu4 -j60 -N4 "$root/hopscotch.exe" | tr -d ' ')
+stamp=$(od -An -tu4 -j$((pe_offset + 8)) -N4 "$root/hopscotch.exe" | tr -d ' ')
+SOURCE_DATE_EPOCH=$stamp "$strip" -o "$work/stripped.exe" "$build/hopscotch.exe"
 cmp "$work/stripped.exe" "$root/hopscotch.exe" || fail "hopscotch.exe is not the stripped program of $build"
 if grep -q '\.debug_' <<<"$("${strip%strip}objdump" -h "$root/hopscotch.exe")"; then fail "hopscotch.exe carries debug information"; fi
 grep -q '\.debug_info' <<<"$("${strip%strip}objdump" -h "$build/hopscotch.exe")" || fail "$build/hopscotch.exe has no debug information"
