@@ -9,7 +9,8 @@ namespace dsview {
 
 double AbsoluteDifference(double a, double b) {
     const Ext difference = a >= b ? Ext{a} - Ext{b} : Ext{b} - Ext{a};
-    return static_cast<double>(difference);
+    const double rounded = static_cast<double>(difference);
+    return rounded == 0.0 ? 0.0 : rounded;  // -0 - +0 is -0
 }
 
 PairFigures MeasurePair(double a, double b) {
