@@ -43,6 +43,13 @@ void PrintRows(const std::vector<LabelledRow>& rows, std::size_t width, std::ost
     }
 }
 
+// ----- check ------------------------------------------------------------------
+
+std::string CompleteRunText() {
+    return "complete run: " + std::to_string(RecordCount) + " records, levels " + std::to_string(StartLevel) + " to " +
+           std::to_string(EndLevel) + ", all values finite, boundary equal to the exact solution";
+}
+
 // ----- info -------------------------------------------------------------------
 
 std::vector<LabelledRow> FileFacts(const ResultContents& c) {

@@ -23,6 +23,11 @@ struct LabelledRow {
 // Prints rows as "label:" padded to `width` characters, then the text.
 void PrintRows(const std::vector<LabelledRow>& rows, std::size_t width, std::ostream& out);
 
+// ----- check ----------------------------------------------------------------
+// "complete run: 201 records, levels 400 to 800, all values finite, boundary
+// equal to the exact solution": what a file that passes check is.
+std::string CompleteRunText();
+
 // ----- info -----------------------------------------------------------------
 // file, size, whole records, first and last record, partial record,
 // non-finite values (where the file is not too long to count them), complete
