@@ -252,9 +252,10 @@ def main():
                 if f"ds.dat, 2025-06-02" not in found["title"]:
                     problems.append(f"the title names no file and date: {found['title']}")
                 kinds = {image["kind"].split(";")[0] for image in found["images"]}
-                heat_map_kind = "data:image/svg+xml" if svg else "data:image/png"
-                if heat_map_kind not in kinds:
-                    problems.append(f"no heat map as {heat_map_kind}: {sorted(kinds)}")
+                if svg and "data:image/png" in kinds:
+                    problems.append("a PNG picture from a dsview without libpng")
+                if not svg and "data:image/png" not in kinds:
+                    problems.append(f"no PNG heat map: {sorted(kinds)}")
                 if len(found["images"]) != expected_images[name]:
                     problems.append(f"{len(found['images'])} pictures, not {expected_images[name]}")
                 print(f"{name}: {page.stat().st_size} bytes, {len(found['images'])} pictures, "
