@@ -120,7 +120,7 @@ int RunCompare(const Arguments& arguments, std::ostream& out) {
 
 const Command CompareCommand = {
     "compare",
-    "compare two files bit for bit, or within a tolerance in ulps, relative or absolute",
+    "two files bit for bit or within a tolerance: where and by how much",
     "usage: dsview compare A B [--ulps N] [--relative R] [--absolute A] [--csv]\n"
     "\n"
     "Compares two result files value by value, bit for bit. For identical files\n"

@@ -55,7 +55,8 @@ void GeneralHelp(std::ostream& out) {
     out << "\n"
            "'dsview COMMAND --help' or 'dsview help COMMAND' explains a command.\n"
            "Exit status: 0 success, 1 a problem with a file (reason on standard\n"
-           "error) or, for compare, files that differ, 2 a wrong command line.\n";
+           "error) or, for compare, files that differ (beyond the tolerance), 2 a\n"
+           "wrong command line.\n";
 }
 
 // A picture command this build lacks, or no command at all; `context` is

@@ -328,7 +328,7 @@ int RunReport(const Arguments& arguments, std::ostream& out) {
 
 const Command ReportCommand = {
     "report",
-    "one self-contained HTML page of a run: facts, verdict, deviation, heat maps",
+    "one self-contained HTML page: verdict, facts, deviation, heat maps",
     "usage: dsview report FILE -o OUT.html [--against B] [--animation]\n"
     "\n"
     "Writes one HTML page that any browser shows as it is, offline or as an\n"
@@ -344,7 +344,7 @@ const Command ReportCommand = {
     "    first, the worst and the last record, each kind on one colour scale,\n"
     "    the scale and every map's extremes written beside them.\n"
     "Every figure is given as a number, so the page reads without colour. A\n"
-    "complete run's page is about 100 kB.\n"
+    "complete run's page is about 75 kB.\n"
     "\n"
     "  -o, --output OUT  the HTML file to write\n"
     "  --against B       a section comparing FILE with B as 'dsview compare'\n"
@@ -354,7 +354,7 @@ const Command ReportCommand = {
     "                    distance\n"
     "  --animation       the animation of the relative deviation ('dsview\n"
     "                    animate'), every 4th record, 5 frames a second: about\n"
-    "                    1 MB more\n"
+    "                    1.1 MB more\n"
     "\n"
     "The title names FILE and the date (UTC; SOURCE_DATE_EPOCH, where set, is\n"
     "the date). A dsview without libpng and giflib draws the heat maps as SVG\n"
