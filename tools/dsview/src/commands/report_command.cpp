@@ -254,7 +254,8 @@ void ComparisonSection(HtmlPage& page, const ResultContents& a, const ResultCont
         std::snprintf(title, sizeof title, "distance in ulps, record %d, level %d", record, LevelOfRecord(record));
         page.leadParagraph("Colour scale:", "distance in ulps from " + ScaleText(range, "") +
                                                 "; 0 where the values are the same.");
-        page.figures({HeatMapPicture(distances, range, title, "ulps",
+        // "ulp" above the colour bar: a longer label would run into its top tick.
+        page.figures({HeatMapPicture(distances, range, title, "ulp",
                                      "Heat map of the distance in ulps between the two files at every node of " +
                                          RecordText(record) + ", the record that differs most: " + what + ".")},
                      {"The distance in ulps at every node of " + RecordText(record) +

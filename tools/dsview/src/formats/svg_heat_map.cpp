@@ -38,7 +38,7 @@ std::string DrawHeatMapSvg(const Layer& values, ValueRange range, const std::str
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(L::Width) + "\" height=\"" +
            std::to_string(L::Height) + "\" viewBox=\"0 0 " + std::to_string(L::Width) + " " +
-           std::to_string(L::Height) + "\" font-family=\"sans-serif\" font-size=\"16\">\n";
+           std::to_string(L::Height) + "\" font-family=\"sans-serif\" font-size=\"20\">\n";
     out += Rect(0, 0, L::Width, L::Height, "#ffffff") + "\n";
     out += "<text x=\"12\" y=\"24\">" + XmlEscape(title) + "</text>\n";
 
@@ -69,7 +69,7 @@ std::string DrawHeatMapSvg(const Layer& values, ValueRange range, const std::str
         const int y = L::Top + (GridSize - 1 - node) * L::Cell + L::Cell / 2;
         out += Rect(x, L::Top + L::Plot + 1, 1, TickLength, "#000000");
         out += Rect(L::Left - 1 - TickLength, y, TickLength, 1, "#000000") + "\n";
-        out += Text(x, L::Top + L::Plot + TickLength + 14, "middle", labels[k]);
+        out += Text(x, L::Top + L::Plot + TickLength + 16, "middle", labels[k]);
         out += Text(L::Left - TickLength - 8, y, "end", labels[k]);
     }
     out += Text(L::Left + L::Plot / 2, L::Top + L::Plot + TickLength + 40, "middle", "x");
@@ -82,7 +82,7 @@ std::string DrawHeatMapSvg(const Layer& values, ValueRange range, const std::str
         out += Rect(L::BarLeft + L::BarWidth + 1, y, TickLength, 1, "#000000");
         out += Text(L::BarLeft + L::BarWidth + TickLength + 6, y, "start", tick.label);
     }
-    out += Text(L::BarLeft, L::Top - 16, "start", barLabel);
+    out += Text(L::BarLeft, L::Top - 18, "start", barLabel);
     out += "</svg>\n";
     return out;
 }
