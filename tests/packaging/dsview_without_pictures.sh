@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A machine without libpng and giflib still gets dsview: the configure step
 # warns and names the Debian packages, dsview is built with every command
-# but plot and animate, those two exit 2 naming the packages, and
+# but plot and animate, those two exit 2 naming the packages, report draws
+# its heat maps as SVG and says why (and that it has no animation), and
 # `cmake --install` installs it with its manual page. The libraries are
 # hidden with CMake's own switches.
 # Usage: dsview_without_pictures.sh SOURCE_DIR
@@ -37,6 +38,24 @@ for command in plot animate; do
     fail "$command: $err"
   [ ! -e "$work/run/out" ] || fail "$command wrote a file"
 done
+# report: the heat maps as SVG, and the page says why; no animation, said so.
+missing="it was built without libpng and giflib (Debian packages libpng-dev and libgif-dev): install them and build again to have it"
+"$dsview" report "$work/run/ds.dat" -o "$work/run/report.html" --animation > /dev/null 2> "$work/report.err" ||
+  fail "report failed: $(cat "$work/report.err")"
+[ "$(cat "$work/report.err")" = "dsview: report: No animation: this dsview cannot write GIF files: $missing." ] ||
+  fail "report: $(cat "$work/report.err")"
+grep -q 'src="data:image/svg+xml;base64,' "$work/run/report.html" || fail "report: no SVG pictures"
+! grep -q 'data:image/png' "$work/run/report.html" || fail "report: a PNG picture from a dsview without libpng"
+for words in "The heat maps are drawn as SVG: this dsview cannot write PNG files: $missing." \
+             "No animation: this dsview cannot write GIF files: $missing." "check: passed."; do
+  grep -qF "$words" "$work/run/report.html" || fail "report: the page does not say '$words'"
+done
+# The same page in a browser, where there is one: its SVG pictures decode.
+if command -v chromium > /dev/null; then
+  /usr/bin/python3 "$source/tools/dsview/tests/report_in_browser.py" "$dsview" "$work/build/hopscotch" --svg \
+    > "$work/browser.log" 2>&1 || { cat "$work/browser.log" >&2; fail "report in a browser"; }
+fi
+
 grep -q "plot and animate are not in this dsview" <<<"$("$dsview" --help)" || fail "the help does not say plot and animate are missing"
 
 cmake --install "$work/build" --prefix "$work/prefix" > /dev/null

@@ -11,11 +11,13 @@
 #include <limits>
 
 #include "src/figures/result_comparison.hpp"
+#include "src/figures/tolerance.hpp"
 #include "tools/dsview/tests/dsview_fixture.hpp"
 
 namespace {
 
 using namespace dsview_test;
+using dsview::AbsoluteDifference;
 using dsview::CompareResults;
 using dsview::DecodeResultBytes;
 using dsview::RelativeDifference;
@@ -101,6 +103,59 @@ TEST(RelativeDifference, LargeDifferencesWithoutOverflow) {
         EXPECT_EQ(RelativeDifference(c.a, c.b), c.relative) << c.a << " " << c.b;
         EXPECT_EQ(RelativeDifference(c.b, c.a), c.relative) << c.a << " " << c.b;
     }
+}
+
+TEST(AbsoluteDifference, RoundedOnceWithoutOverflow) {
+    constexpr double Max = std::numeric_limits<double>::max();
+    constexpr double Tiny = std::numeric_limits<double>::denorm_min();
+    struct Case {
+        double a, b, absolute;
+    };
+    const Case cases[] = {
+        {0.0, -0.0, 0.0},
+        {1.0, NextUp(1.0, 3), 3 * std::ldexp(1.0, -52)},
+        {Tiny, -Tiny, 2 * Tiny},
+        {1.0, 1e-300, 1.0},                   // 1 - 1e-300, rounded
+        {3.0, std::ldexp(1.0, -60), 3.0},     // exact in the extended type, rounded to 3 as a double
+        {Max, -Max, std::numeric_limits<double>::infinity()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(AbsoluteDifference(c.a, c.b)), std::bit_cast<std::uint64_t>(c.absolute))
+            << c.a << " " << c.b;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(AbsoluteDifference(c.b, c.a)), std::bit_cast<std::uint64_t>(c.absolute))
+            << c.b << " " << c.a;
+    }
+}
+
+// A pair passes when any tolerance given holds it; at the limit it passes.
+TEST(WithinTolerance, AnyGivenToleranceHoldsTheValue) {
+    using dsview::MeasurePair;
+    using dsview::Tolerance;
+    const auto ulps = [](std::uint64_t n) { Tolerance t; t.ulps = n; return t; };
+    const auto relative = [](double r) { Tolerance t; t.relative = r; return t; };
+    const auto absolute = [](double a) { Tolerance t; t.absolute = a; return t; };
+    Tolerance either = ulps(1);
+    either.absolute = 1.0;
+    struct Case {
+        const char* name;
+        double a, b;
+        Tolerance tolerance;
+        bool within;
+    };
+    const Case cases[] = {
+        {"3 ulps, 3 allowed", 1.0, NextUp(1.0, 3), ulps(3), true},
+        {"3 ulps, 2 allowed", 1.0, NextUp(1.0, 3), ulps(2), false},
+        {"+0 and -0, 0 ulps", 0.0, -0.0, ulps(0), true},
+        {"+0 and -0, absolute 0", 0.0, -0.0, absolute(0.0), true},
+        {"at the relative limit", 2.0, 1.0, relative(0.5), true},
+        {"just over it", 2.0, 1.0, relative(std::nextafter(0.5, 0.0)), false},
+        {"opposite signs", 1.0, -1.0, relative(1.5), false},
+        {"far in ulps, near in absolute", 1.0, 1.5, either, true},
+        {"far in both", 1.0, 2.5, either, false},
+        {"no tolerance given", 1.0, 1.0, Tolerance{}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dsview::WithinTolerance(MeasurePair(c.a, c.b), c.tolerance), c.within) << c.name;
 }
 
 ResultContents Decode(const std::string& name, const std::string& bytes) {
@@ -288,6 +343,116 @@ TEST_F(Compare, FileThatIsNotAResultFileIsAnError) {
             EXPECT_EQ(run.out, "");
             EXPECT_EQ(run.err, "dsview: " + c.path + ": " + c.reason + "\n");
         }
+    }
+}
+
+// One value 1 ulp off in record 5, one 3 ulps off in record 7: each
+// tolerance lets through what it holds, and names what it does not.
+TEST_F(Compare, WithinATolerance) {
+    std::string bytes = CompleteRunBytes();
+    SetCell(bytes, 5, 3, 4, NextUp(CellValue(bytes, 5, 3, 4)));
+    SetCell(bytes, 7, 3, 4, NextUp(CellValue(bytes, 7, 3, 4), 3));
+    const std::string b = Write("b.dat", bytes);
+    struct Case {
+        std::vector<std::string> options;
+        int exitCode;
+        std::vector<std::string> lines;  // lines the report must hold
+    };
+    const std::string place = "record 7 (level 414) node (3,4)";
+    const Case cases[] = {
+        {{"--ulps", "3"}, 0,
+         {a + " and " + b + " agree within the tolerance", "tolerance:                   3 ulps",
+          "beyond the tolerance:        none of 88641 compared values: the files agree within the tolerance"}},
+        {{"--ulps=2"}, 1,
+         {a + " and " + b + " differ beyond the tolerance",
+          "beyond the tolerance:        1 of 88641 compared values, in 1 record",
+          "most ulps beyond:            3 ulps at " + place + ": 1 ulp over the tolerance"}},
+        {{"--relative", "4e-16"}, 0, {"tolerance:                   relative 4e-16"}},
+        {{"--relative", "2e-16"}, 1,
+         {"most relative beyond:        3.45e-16 at " + place + ": 1.45e-16 over the tolerance"}},
+        {{"--absolute", "1e-15"}, 1,
+         {"most absolute beyond:        1.33e-15 at " + place + ": 3.32e-16 over the tolerance"}},
+        // Any one tolerance holding a value lets it pass.
+        {{"--ulps", "1", "--absolute", "1e-14"}, 0,
+         {"tolerance:                   1 ulp or absolute 1e-14 (a value passes within any)"}},
+        {{"--ulps", "0", "--relative", "0", "--absolute", "0"}, 1,
+         {"beyond the tolerance:        2 of 88641 compared values, in 2 records",
+          "tolerance:                   0 ulps, relative 0 or absolute 0 (a value passes within any)"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"compare", a, b};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        SCOPED_TRACE(c.options.front() + " " + c.options.back());
+        const auto run = RunDsview(arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+        EXPECT_EQ(run.err, "");
+        const auto lines = Lines(run.out);
+        for (const std::string& line : c.lines)
+            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n---\n" << run.out;
+        // The figures of the bit-for-bit report come first, as without a
+        // tolerance.
+        EXPECT_NE(run.out.find("largest distance:            3 ulps at " + place + "\n"), std::string::npos);
+    }
+
+    // CSV: one more column, the values of each record beyond the tolerance.
+    const auto csv = RunDsview({"compare", a, b, "--csv", "--ulps", "2"});
+    EXPECT_EQ(csv.exitCode, 1);
+    const auto rows = Lines(csv.out);
+    ASSERT_EQ(rows.size(), 202u);
+    EXPECT_EQ(rows[0],
+              "record,level,t,values_a,values_b,compared,differing,largest_ulps,ulps_i,ulps_j,"
+              "largest_relative,relative_i,relative_j,beyond_tolerance");
+    EXPECT_EQ(rows[1], "0,400,1.570796326795,441,441,441,0,0,,,0,,,0");
+    EXPECT_EQ(rows[6].substr(rows[6].size() - 6), ",3,4,0");
+    EXPECT_EQ(rows[8].substr(rows[8].size() - 6), ",3,4,1");
+}
+
+// Bits that are not the same value in another form: +0 and -0 pass any
+// tolerance, though without one they differ; files of different lengths
+// differ whatever the tolerance.
+TEST_F(Compare, ToleranceNeverCoversLengthOrBits) {
+    std::string zeros = ExactRecordsBytes(3);
+    SetCell(zeros, 2, 9, 9, 0.0);
+    std::string negative = zeros;
+    SetCell(negative, 2, 9, 9, -0.0);
+    const std::string x = Write("x.dat", zeros), y = Write("y.dat", negative);
+    EXPECT_EQ(RunDsview({"compare", x, y}).exitCode, 1);
+    EXPECT_EQ(RunDsview({"compare", x, y, "--absolute", "0"}).exitCode, 0);
+    EXPECT_EQ(RunDsview({"compare", x, y, "--ulps", "0"}).exitCode, 0);
+
+    const std::string cut = Write("cut.dat", CompleteRunBytes().substr(0, 100 * 3528));
+    const auto run = RunDsview({"compare", a, cut, "--relative", "1e300", "--ulps", "18446744073709551615"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.out.find("beyond the tolerance:        none of 44100 compared values, but the files differ "
+                           "beyond their values\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("lengths differ:"), std::string::npos);
+    const std::string last = Write("last.dat", ExactRecordsBytes(2) + "abc");
+    const std::string other = Write("other.dat", ExactRecordsBytes(2) + "abd");
+    EXPECT_EQ(RunDsview({"compare", last, other, "--absolute", "1"}).exitCode, 1);
+}
+
+TEST_F(Compare, ToleranceThatIsNoNumberIsExitTwo) {
+    struct Case {
+        const char* option;
+        const char* value;
+        const char* wants;
+    };
+    const Case cases[] = {
+        {"--ulps", "-1", "a whole number of ulps, 0 or more"},    {"--ulps", "1.5", "a whole number of ulps, 0 or more"},
+        {"--ulps", "", "a whole number of ulps, 0 or more"},      {"--ulps", "99999999999999999999", "a whole number of ulps, 0 or more"},
+        {"--relative", "-1e-9", "a finite number, 0 or more"},    {"--relative", "nan", "a finite number, 0 or more"},
+        {"--relative", "inf", "a finite number, 0 or more"},      {"--relative", "1e400", "a finite number, 0 or more"},
+        {"--absolute", "0x", "a finite number, 0 or more"},       {"--absolute", "-inf", "a finite number, 0 or more"},
+    };
+    for (const Case& c : cases) {
+        // Refused before either file is read: B does not exist.
+        const auto run = RunDsview({"compare", a, (dir / "missing.dat").string(), c.option, c.value});
+        EXPECT_EQ(run.exitCode, 2) << c.option << " " << c.value;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, std::string("dsview: compare: ") + c.option + " wants " + c.wants + ", not '" + c.value +
+                               "' (see 'dsview compare --help')\n");
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "solver/grid.hpp"
 #include "src/commands/command_line.hpp"
+#include "src/commands/command_tables.hpp"
 #include "src/commands/commands.hpp"
 #include "src/dsview_error.hpp"
 #include "src/figures/validation.hpp"
@@ -21,8 +21,7 @@ int RunCheck(const Arguments& arguments, std::ostream& out) {
     }
     const ResultContents c = ReadResultFile(line.inputFile());
     if (auto problem = CompleteRunProblem(c)) throw FileError(c.name + ": " + *problem);
-    out << c.name << ": complete run: " << RecordCount << " records, levels " << StartLevel << " to " << EndLevel
-        << ", all values finite, boundary equal to the exact solution\n";
+    out << c.name << ": " << CompleteRunText() << "\n";
     return 0;
 }
 

@@ -27,5 +27,6 @@ extern const Command PlotCommand;
 extern const Command HistoryCommand;
 extern const Command CompareCommand;
 extern const Command AnimateCommand;
+extern const Command ReportCommand;
 
 }  // namespace dsview

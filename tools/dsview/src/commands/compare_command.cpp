@@ -1,15 +1,19 @@
 // dsview compare: do two result files hold the same bits, and where and by
 // how much do they differ?
 
-#include <cstdio>
+#include <charconv>
+#include <cmath>
+#include <optional>
 #include <ostream>
 
 #include "solver/grid.hpp"
 #include "src/commands/command_line.hpp"
+#include "src/commands/command_tables.hpp"
 #include "src/commands/commands.hpp"
 #include "src/figures/exact_layer.hpp"
 #include "src/figures/number_format.hpp"
 #include "src/figures/result_comparison.hpp"
+#include "src/figures/tolerance.hpp"
 #include "src/figures/validation.hpp"
 #include "src/reading/result_reader.hpp"
 
@@ -19,109 +23,105 @@ namespace {
 
 constexpr int ExitDifferent = 1;
 
-std::string Place(const ValuePosition& p) { return ValuePlace(p.record, p.i, p.j); }
-
-std::string Plural(std::uint64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
+// --ulps N: a whole number, 0 or more.
+std::optional<std::uint64_t> UlpsOption(const CommandLine& line) {
+    const auto text = line.value("--ulps");
+    if (!text) return std::nullopt;
+    std::uint64_t value = 0;
+    const auto result = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (text->empty() || result.ec != std::errc() || result.ptr != text->data() + text->size())
+        line.fail("--ulps wants a whole number of ulps, 0 or more, not '" + *text + "'");
+    return value;
 }
 
-// "709128 bytes: 201 whole records", "5000 bytes: 1 whole record and 1472
-// bytes of record 1 (184 values)".
-std::string DescribeFile(const ResultContents& c) {
-    std::string text = Plural(c.sizeBytes, "byte", "bytes") + ": ";
-    if (c.sizeBytes == 0) return text + "empty";
-    text += Plural(c.wholeRecords, "whole record", "whole records");
-    if (c.trailingBytes != 0)
-        text += " and " + Plural(c.trailingBytes, "byte", "bytes") + " of record " + std::to_string(c.wholeRecords) +
-                " (" + Plural(c.partialRecord.size() / sizeof(double), "value", "values") + ")";
-    return text;
-}
-
-std::string FormatRelative(double relative) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3g", relative);
-    return text;
+// --relative R, --absolute A: a finite number, 0 or more.
+std::optional<double> LimitOption(const CommandLine& line, const std::string& option) {
+    const auto text = line.value(option);
+    if (!text) return std::nullopt;
+    double value = 0.0;
+    const auto result = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (text->empty() || result.ec != std::errc() || result.ptr != text->data() + text->size() ||
+        !std::isfinite(value) || value < 0.0)
+        line.fail(option + " wants a finite number, 0 or more, not '" + *text + "'");
+    return value == 0.0 ? 0.0 : value;  // -0 is 0
 }
 
 void WriteReport(const ResultContents& a, const ResultContents& b, const ResultComparison& r, std::ostream& out) {
-    if (r.identical) {
-        out << a.name << " and " << b.name << " are identical: " << DescribeFile(a) << "\n";
-        return;
-    }
-    out << a.name << " and " << b.name << " differ\n";
-    if (r.first) {
-        out << "first difference:            " << Place(*r.first) << ": " << FormatExact(r.firstA) << " in " << a.name
-            << ", " << FormatExact(r.firstB) << " in " << b.name << "\n";
-        out << "differing values:            " << r.differing << " of " << r.compared << " compared, in "
-            << Plural(r.differingRecords, "record", "records") << "\n";
-        out << "largest distance:            " << Plural(r.largestUlps, "ulp", "ulps") << " at "
-            << Place(r.largestUlpsAt) << "\n";
-        out << "largest relative difference: " << FormatRelative(r.largestRelative) << " at "
-            << Place(r.largestRelativeAt) << "\n";
-    } else {
-        out << "differing values:            none of " << r.compared << " compared\n";
-    }
-    if (r.fragmentDiffers)
-        out << "the last " << Plural(a.partialRecord.size() % sizeof(double), "byte", "bytes")
-            << " (too few for a value) differ\n";
-
-    if (a.sizeBytes == b.sizeBytes) {
-        out << "lengths:                     the same, " << DescribeFile(a) << "\n";
-        return;
-    }
-    out << "lengths differ:              " << a.name << " " << DescribeFile(a) << "; " << b.name << " "
-        << DescribeFile(b) << "\n";
-    const bool aLonger = r.valuesA > r.valuesB;
-    const ResultContents& longer = aLonger ? a : b;
-    const std::uint64_t beyond = (aLonger ? r.valuesA : r.valuesB) - r.compared;
-    if (beyond > 0)
-        out << "not compared:                " << Plural(beyond, "value", "values") << " only in " << longer.name
-            << ", " << Place(PositionOfValue(r.compared)) << " to "
-            << Place(PositionOfValue(r.compared + beyond - 1)) << "\n";
+    out << ComparisonHeadline(a, b, r) << "\n";
+    if (!r.identical) PrintRows(ComparisonRows(a, b, r), 29, out);
 }
 
-void WriteCsv(const ResultComparison& r, std::ostream& out) {
+void WriteToleranceReport(const ResultContents& a, const ResultContents& b, const ResultComparison& r,
+                          const Tolerance& tolerance, const ToleranceCheck& check, std::ostream& out) {
+    out << a.name << " and " << b.name << (check.passes ? " agree within the tolerance" : " differ beyond the tolerance")
+        << "\n";
+    std::vector<LabelledRow> rows = ComparisonRows(a, b, r);
+    const std::vector<LabelledRow> more = ToleranceRows(a, b, r, tolerance, check);
+    rows.insert(rows.end(), more.begin(), more.end());
+    PrintRows(rows, 29, out);
+}
+
+// With a tolerance, one more column: the values of the record beyond it.
+void WriteCsv(const ResultComparison& r, const ToleranceCheck* check, std::ostream& out) {
     out << "record,level,t,values_a,values_b,compared,differing,largest_ulps,ulps_i,ulps_j,"
-           "largest_relative,relative_i,relative_j\n";
+           "largest_relative,relative_i,relative_j"
+        << (check != nullptr ? ",beyond_tolerance\n" : "\n");
     for (const RecordComparison& rc : r.records) {
         out << rc.record << ',' << LevelOfRecord(rc.record) << ',' << FormatExact(RecordTime(rc.record)) << ','
             << rc.valuesA << ',' << rc.valuesB << ',' << rc.compared << ',' << rc.differing << ','
             << rc.largestUlps << ',';
         if (rc.differing > 0)
             out << rc.ulpsI << ',' << rc.ulpsJ << ',' << FormatExact(rc.largestRelative) << ',' << rc.relativeI << ','
-                << rc.relativeJ << '\n';
+                << rc.relativeJ;
         else
-            out << ",,0,,\n";
+            out << ",,0,,";
+        if (check != nullptr) out << ',' << check->beyondInRecord[static_cast<std::size_t>(rc.record)];
+        out << '\n';
     }
 }
 
 int RunCompare(const Arguments& arguments, std::ostream& out) {
-    const CommandLine line("compare", arguments, {{"--csv", false}});
+    const CommandLine line("compare", arguments,
+                           {{"--csv", false}, {"--ulps", true}, {"--relative", true}, {"--absolute", true}});
     if (line.helpWanted()) {
         out << CompareCommand.help;
         return 0;
     }
     if (line.positional().size() != 2)
         line.fail("two files A and B expected, got " + std::to_string(line.positional().size()));
+    Tolerance tolerance;
+    tolerance.ulps = UlpsOption(line);
+    tolerance.relative = LimitOption(line, "--relative");
+    tolerance.absolute = LimitOption(line, "--absolute");
     const ResultContents a = ReadResultFile(line.positional()[0]);
     RequireComparable(a);
     const ResultContents b = ReadResultFile(line.positional()[1]);
     RequireComparable(b);
 
     const ResultComparison r = CompareResults(a, b);
+    if (!tolerance.given()) {
+        if (line.has("--csv"))
+            WriteCsv(r, nullptr, out);
+        else
+            WriteReport(a, b, r, out);
+        return r.identical ? 0 : ExitDifferent;
+    }
+    const ToleranceCheck check = CheckTolerance(a, b, r, tolerance);
     if (line.has("--csv"))
-        WriteCsv(r, out);
-    else
+        WriteCsv(r, &check, out);
+    else if (r.identical)
         WriteReport(a, b, r, out);
-    return r.identical ? 0 : ExitDifferent;
+    else
+        WriteToleranceReport(a, b, r, tolerance, check, out);
+    return check.passes ? 0 : ExitDifferent;
 }
 
 }  // namespace
 
 const Command CompareCommand = {
     "compare",
-    "compare two files bit for bit: where and by how many ulps they differ",
-    "usage: dsview compare A B [--csv]\n"
+    "two files bit for bit or within a tolerance: where and by how much",
+    "usage: dsview compare A B [--ulps N] [--relative R] [--absolute A] [--csv]\n"
     "\n"
     "Compares two result files value by value, bit for bit. For identical files\n"
     "it prints one line and exits 0. Otherwise (exit 1) it reports the first\n"
@@ -134,6 +134,19 @@ const Command CompareCommand = {
     "whether the files differ in length or records. +0 and -0 differ in their\n"
     "bits but lie 0 ulps apart.\n"
     "\n"
+    "With a tolerance, a value passes when it is within any one given (as\n"
+    "numdiff(1) takes -a and -r): its distance at most N ulps, its relative\n"
+    "difference at most R, or |a - b| (formed in the extended type, rounded to\n"
+    "double) at most A. Exit 0 when every value passes, 1 when one does not:\n"
+    "then the report counts the values beyond the tolerance and names the first\n"
+    "and, for each tolerance given, the value that exceeds it most and by how\n"
+    "much. Files of different lengths differ whatever the tolerance. A\n"
+    "tolerance is read as the double nearest it.\n"
+    "\n"
+    "  --ulps N      a whole number of ulps, 0 or more\n"
+    "  --relative R  a finite fraction, 0 or more (R = 1e-15, not percent)\n"
+    "  --absolute A  a finite number, 0 or more (0 lets +0 and -0 pass)\n"
+    "\n"
     "The file of a failed run, cut short or ending in a partial record, is\n"
     "compared as far as it goes (its whole values); what only the longer file\n"
     "holds is counted and named. A file longer than a complete run, or holding\n"
@@ -143,10 +156,14 @@ const Command CompareCommand = {
     "          record,level,t,values_a,values_b,compared,differing,\n"
     "          largest_ulps,ulps_i,ulps_j,largest_relative,relative_i,relative_j\n"
     "          (values_a and values_b: values of the record in each file, 441\n"
-    "          for a whole record; the nodes are empty where nothing differs).\n"
+    "          for a whole record; the nodes are empty where nothing differs);\n"
+    "          with a tolerance, one more column, beyond_tolerance: the values\n"
+    "          of the record beyond it.\n"
     "\n"
-    "Exit status, as cmp(1): 0 identical, 1 different, or a problem with a file\n"
-    "(reason on standard error), 2 a wrong command line.\n",
+    "Exit status, as cmp(1): 0 identical (or within the tolerance), 1\n"
+    "different, or a problem with a file (reason on standard error), 2 a wrong\n"
+    "command line, also a tolerance that is negative, not a number or not\n"
+    "finite.\n",
     RunCompare,
 };
 

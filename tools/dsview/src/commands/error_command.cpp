@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "src/commands/command_line.hpp"
+#include "src/commands/command_tables.hpp"
 #include "src/commands/commands.hpp"
 #include "src/figures/deviation.hpp"
 #include "src/figures/number_format.hpp"
@@ -13,14 +14,6 @@
 namespace dsview {
 
 namespace {
-
-// What the figures of a run of the program mean, after the summary.
-constexpr const char* DeviationExplanation =
-    "The deviation is the scheme's own truncation error at this grid and time step,\n"
-    "not rounding: tau*b/h^2, with b = exp(2(x + y + sin t)), runs at t = pi/2 from\n"
-    "about 12 at (0,0) to about 634 at (1,1). The error starts next to (1,1), travels\n"
-    "down the diagonal and is largest near (0,0), where u is smallest. Every platform\n"
-    "writes the same bits, so these figures are the same everywhere.\n";
 
 void WriteCsv(const std::vector<RecordDeviation>& deviations, std::ostream& out) {
     out << "record,level,t,largest_percent,mean_percent,worst_i,worst_j\n";
@@ -38,24 +31,13 @@ void WriteTable(const std::vector<RecordDeviation>& deviations, std::ostream& ou
     char line[160];
     out << "record  level         t   largest %      mean %  worst node\n";
     for (const RecordDeviation& d : deviations) {
-        char node[32] = "-";
-        if (d.worst) std::snprintf(node, sizeof node, "(%d,%d)", d.worst->i, d.worst->j);
-        std::snprintf(line, sizeof line, "%6d  %5d  %8.6f  %10.6f  %10.6f  %s\n", d.record, d.level, d.time,
-                      d.largest, d.mean, node);
+        const std::vector<std::string> cells = DeviationCells(d);
+        std::snprintf(line, sizeof line, "%6s  %5s  %8s  %10s  %10s  %s\n", cells[0].c_str(), cells[1].c_str(),
+                      cells[2].c_str(), cells[3].c_str(), cells[4].c_str(), cells[5].c_str());
         out << line;
     }
-    const RecordDeviation& worst = WorstRecord(deviations);
-    const RecordDeviation& last = deviations.back();
-    if (!worst.worst) {
-        out << "no deviation: every record is the exact solution\n";
-        return;
-    }
-    std::snprintf(line, sizeof line,
-                  "largest deviation %.4f %% at node (%d,%d) of record %d (level %d, t = %.6f); "
-                  "last record %d (level %d): largest %.4f %%, mean %.4f %%\n",
-                  worst.largest, worst.worst->i, worst.worst->j, worst.record, worst.level, worst.time, last.record,
-                  last.level, last.largest, last.mean);
-    out << line << DeviationExplanation;
+    out << DeviationSummary(deviations) << "\n";
+    if (WorstRecord(deviations).worst) out << DeviationExplanation;
 }
 
 int RunError(const Arguments& arguments, std::ostream& out) {

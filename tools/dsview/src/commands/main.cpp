@@ -28,19 +28,20 @@ const Command* const Commands[] = {&InfoCommand, &CheckCommand, &ErrorCommand, &
 #if DSVIEW_PICTURES
                                    &PlotCommand, &AnimateCommand,
 #endif
-                                   &HistoryCommand, &CompareCommand};
+                                   &HistoryCommand, &CompareCommand, &ReportCommand};
 
 // The picture commands a build without them still names.
 const char* const PictureCommands[] = {"plot", "animate"};
 
 void GeneralHelp(std::ostream& out) {
     out << "usage: dsview COMMAND FILE [options]\n"
-           "       dsview compare A B [--csv]\n"
+           "       dsview compare A B [--ulps N] [--relative R] [--absolute A] [--csv]\n"
+           "       dsview report FILE -o OUT.html [--against B] [--animation]\n"
            "       dsview --version\n"
            "\n"
-           "Checks, measures, exports and pictures ds.dat, the result file of the\n"
-           "hopscotch program: 201 records of 21 x 21 doubles, record n holding time\n"
-           "level 400 + 2n.\n"
+           "Checks, measures, compares, exports and pictures ds.dat, the result file\n"
+           "of the hopscotch program (201 records of 21 x 21 doubles, record n\n"
+           "holding time level 400 + 2n), and reports on it in one HTML page.\n"
            "\n"
            "commands:\n";
     for (const Command* c : Commands) {
@@ -54,7 +55,8 @@ void GeneralHelp(std::ostream& out) {
     out << "\n"
            "'dsview COMMAND --help' or 'dsview help COMMAND' explains a command.\n"
            "Exit status: 0 success, 1 a problem with a file (reason on standard\n"
-           "error) or, for compare, files that differ, 2 a wrong command line.\n";
+           "error) or, for compare, files that differ (beyond the tolerance), 2 a\n"
+           "wrong command line.\n";
 }
 
 // A picture command this build lacks, or no command at all; `context` is

@@ -54,6 +54,12 @@ std::vector<RecordDeviation> MeasureRecords(const std::vector<Layer>& records) {
     return result;
 }
 
+double MeanOverRecords(const std::vector<RecordDeviation>& deviations) {
+    Ext sum{0.0};
+    for (const RecordDeviation& d : deviations) sum += Ext{d.mean};
+    return static_cast<double>(sum / Ext{static_cast<double>(deviations.size())});
+}
+
 const RecordDeviation& WorstRecord(const std::vector<RecordDeviation>& deviations) {
     std::size_t worst = 0;
     for (std::size_t n = 1; n < deviations.size(); ++n)

@@ -36,6 +36,10 @@ Layer RelativeDeviationPercent(const Layer& layer, int record);
 RecordDeviation MeasureRecord(const Layer& layer, int record);
 std::vector<RecordDeviation> MeasureRecords(const std::vector<Layer>& records);
 
+// The mean of the records' means: the mean relative deviation over the
+// interior nodes of the whole run, in percent.
+double MeanOverRecords(const std::vector<RecordDeviation>& deviations);
+
 // The record with the largest deviation (the first of equals).
 const RecordDeviation& WorstRecord(const std::vector<RecordDeviation>& deviations);
 

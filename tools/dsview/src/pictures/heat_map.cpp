@@ -20,10 +20,9 @@ using L = HeatMapLayout;
 void DrawNodes(Raster& raster, const Layer& values, ValueRange range) {
     for (int i = 0; i < GridSize; ++i)
         for (int j = 0; j < GridSize; ++j) {
-            const double fraction = (values.cell[i][j] - range.low) / (range.high - range.low);
             // y grows upwards: node row j = 20 is the top row of cells.
             raster.fillRect(L::Left + i * L::Cell, L::Top + (GridSize - 1 - j) * L::Cell, L::Cell, L::Cell,
-                            Viridis(fraction));
+                            NodeColour(values.cell[i][j], range));
         }
     raster.strokeRect(L::Left - 1, L::Top - 1, L::Plot + 2, L::Plot + 2, Ink);
 }
@@ -62,6 +61,8 @@ void DrawColourBar(Raster& raster, ValueRange range, const std::string& label) {
 }
 
 }  // namespace
+
+Rgb NodeColour(double value, ValueRange range) { return Viridis((value - range.low) / (range.high - range.low)); }
 
 ValueRange FiniteValueRange(std::span<const Layer> layers) {
     // An overflowed value (a relative deviation beyond the double range) is

@@ -9,6 +9,7 @@
 
 #include "solver/layer.hpp"
 #include "src/pictures/axis_ticks.hpp"
+#include "src/pictures/colour_map.hpp"
 #include "src/pictures/raster.hpp"
 
 namespace dsview {
@@ -32,6 +33,9 @@ struct HeatMapLayout {
 // value (widened where that span is empty). One scale for several layers
 // makes their pictures comparable.
 ValueRange FiniteValueRange(std::span<const Layer> layers);
+
+// The colour of a node of value `value` on the scale `range`.
+Rgb NodeColour(double value, ValueRange range);
 
 // `barLabel` is written above the colour bar. Values outside `range` take
 // the colour of its nearer end; infinite values the top of the scale.

@@ -1,0 +1,230 @@
+#include "src/commands/command_tables.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+
+#include "extended/extended.hpp"
+#include "solver/grid.hpp"
+#include "src/figures/exact_layer.hpp"
+#include "src/figures/number_format.hpp"
+#include "src/figures/validation.hpp"
+
+namespace dsview {
+
+namespace {
+
+std::string Plural(std::uint64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string DescribeRecord(std::uint64_t record) {
+    if (record >= static_cast<std::uint64_t>(RecordCount))
+        return std::to_string(record) + " (no such level: a complete run ends with record " +
+               std::to_string(RecordCount - 1) + ", level " + std::to_string(EndLevel) + ")";
+    const int n = static_cast<int>(record);
+    return std::to_string(n) + ", level " + std::to_string(LevelOfRecord(n)) + ", t = " + FormatExact(RecordTime(n));
+}
+
+// How far `figure` lies over `limit`, formed in the extended type.
+double Excess(double figure, double limit) { return static_cast<double>(Ext{figure} - Ext{limit}); }
+
+}  // namespace
+
+void PrintRows(const std::vector<LabelledRow>& rows, std::size_t width, std::ostream& out) {
+    for (const LabelledRow& row : rows) {
+        if (row.label.empty()) {
+            out << row.text << "\n";
+            continue;
+        }
+        std::string label = row.label + ":";
+        if (label.size() < width) label.resize(width, ' ');
+        out << label << row.text << "\n";
+    }
+}
+
+// ----- check ------------------------------------------------------------------
+
+std::string CompleteRunText() {
+    return "complete run: " + std::to_string(RecordCount) + " records, levels " + std::to_string(StartLevel) + " to " +
+           std::to_string(EndLevel) + ", all values finite, boundary equal to the exact solution";
+}
+
+// ----- info -------------------------------------------------------------------
+
+std::vector<LabelledRow> FileFacts(const ResultContents& c) {
+    std::uint64_t nonFinite = 0;
+    for (const Layer& layer : c.records)
+        for (const auto& row : layer.cell)
+            for (double v : row) nonFinite += std::isfinite(v) ? 0 : 1;
+
+    std::vector<LabelledRow> rows;
+    rows.push_back({"file", c.name});
+    rows.push_back({"size", std::to_string(c.sizeBytes) + " bytes"});
+    rows.push_back({"whole records", std::to_string(c.wholeRecords) + " of " + std::to_string(RecordSize) +
+                                         " bytes (" + std::to_string(GridSize) + " x " + std::to_string(GridSize) +
+                                         " doubles)"});
+    rows.push_back({"first record", c.wholeRecords == 0 ? "none" : DescribeRecord(0)});
+    rows.push_back({"last record", c.wholeRecords == 0 ? "none" : DescribeRecord(c.wholeRecords - 1)});
+    if (c.trailingBytes == 0)
+        rows.push_back({"partial record", "none"});
+    else
+        rows.push_back({"partial record", std::to_string(c.trailingBytes) + " trailing bytes (record " +
+                                              std::to_string(c.wholeRecords) + " cut off " +
+                                              std::to_string(RecordSize - c.trailingBytes) + " bytes short)"});
+    if (c.wholeRecords <= static_cast<std::uint64_t>(RecordCount))
+        rows.push_back({"non-finite", std::to_string(nonFinite) + " values"});
+    if (!CompleteRunProblem(c))
+        rows.push_back({"complete run", "yes, " + std::to_string(RecordCount) + " records (levels " +
+                                            std::to_string(StartLevel) + " to " + std::to_string(EndLevel) + ")"});
+    else
+        rows.push_back({"complete run", "no: " + Plural(c.wholeRecords, "whole record", "whole records") +
+                                            ", a complete run has " + std::to_string(RecordCount) + " (levels " +
+                                            std::to_string(StartLevel) + " to " + std::to_string(EndLevel) + ")"});
+    return rows;
+}
+
+// ----- error ------------------------------------------------------------------
+
+const std::vector<std::string>& DeviationColumns() {
+    static const std::vector<std::string> columns = {"record", "level", "t", "largest %", "mean %", "worst node"};
+    return columns;
+}
+
+std::vector<std::string> DeviationCells(const RecordDeviation& d) {
+    char node[32] = "-";
+    if (d.worst) std::snprintf(node, sizeof node, "(%d,%d)", d.worst->i, d.worst->j);
+    return {std::to_string(d.record), std::to_string(d.level), FormatFixed(d.time, 6), FormatFixed(d.largest, 6),
+            FormatFixed(d.mean, 6), node};
+}
+
+const char* const DeviationExplanation =
+    "The deviation is the scheme's own truncation error at this grid and time step,\n"
+    "not rounding: tau*b/h^2, with b = exp(2(x + y + sin t)), runs at t = pi/2 from\n"
+    "about 12 at (0,0) to about 634 at (1,1). The error starts next to (1,1), travels\n"
+    "down the diagonal and is largest near (0,0), where u is smallest. Every platform\n"
+    "writes the same bits, so these figures are the same everywhere.\n";
+
+std::string WorstDeviationText(const RecordDeviation& worst) { return FormatFixed(worst.largest, 4) + " %"; }
+
+std::string DeviationSummary(const std::vector<RecordDeviation>& deviations) {
+    const RecordDeviation& worst = WorstRecord(deviations);
+    const RecordDeviation& last = deviations.back();
+    if (!worst.worst) return "no deviation: every record is the exact solution";
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "largest deviation %.4f %% at node (%d,%d) of record %d (level %d, t = %.6f); "
+                  "last record %d (level %d): largest %.4f %%, mean %.4f %%",
+                  worst.largest, worst.worst->i, worst.worst->j, worst.record, worst.level, worst.time, last.record,
+                  last.level, last.largest, last.mean);
+    return line;
+}
+
+// ----- compare ----------------------------------------------------------------
+
+std::string Place(const ValuePosition& p) { return ValuePlace(p.record, p.i, p.j); }
+
+std::string DescribeFile(const ResultContents& c) {
+    std::string text = Plural(c.sizeBytes, "byte", "bytes") + ": ";
+    if (c.sizeBytes == 0) return text + "empty";
+    text += Plural(c.wholeRecords, "whole record", "whole records");
+    if (c.trailingBytes != 0)
+        text += " and " + Plural(c.trailingBytes, "byte", "bytes") + " of record " + std::to_string(c.wholeRecords) +
+                " (" + Plural(c.partialRecord.size() / sizeof(double), "value", "values") + ")";
+    return text;
+}
+
+std::string FormatRelative(double relative) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", relative);
+    return text;
+}
+
+std::string ComparisonHeadline(const ResultContents& a, const ResultContents& b, const ResultComparison& r) {
+    if (r.identical) return a.name + " and " + b.name + " are identical: " + DescribeFile(a);
+    return a.name + " and " + b.name + " differ";
+}
+
+std::vector<LabelledRow> ComparisonRows(const ResultContents& a, const ResultContents& b, const ResultComparison& r) {
+    std::vector<LabelledRow> rows;
+    if (r.first) {
+        rows.push_back({"first difference", Place(*r.first) + ": " + FormatExact(r.firstA) + " in " + a.name + ", " +
+                                                FormatExact(r.firstB) + " in " + b.name});
+        rows.push_back({"differing values", std::to_string(r.differing) + " of " + std::to_string(r.compared) +
+                                                " compared, in " + Plural(r.differingRecords, "record", "records")});
+        rows.push_back({"largest distance", Plural(r.largestUlps, "ulp", "ulps") + " at " + Place(r.largestUlpsAt)});
+        rows.push_back({"largest relative difference",
+                        FormatRelative(r.largestRelative) + " at " + Place(r.largestRelativeAt)});
+    } else {
+        rows.push_back({"differing values", "none of " + std::to_string(r.compared) + " compared"});
+    }
+    if (r.fragmentDiffers)
+        rows.push_back({"", "the last " + Plural(a.partialRecord.size() % sizeof(double), "byte", "bytes") +
+                                " (too few for a value) differ"});
+
+    if (a.sizeBytes == b.sizeBytes) {
+        rows.push_back({"lengths", "the same, " + DescribeFile(a)});
+        return rows;
+    }
+    rows.push_back({"lengths differ", a.name + " " + DescribeFile(a) + "; " + b.name + " " + DescribeFile(b)});
+    const bool aLonger = r.valuesA > r.valuesB;
+    const ResultContents& longer = aLonger ? a : b;
+    const std::uint64_t beyond = (aLonger ? r.valuesA : r.valuesB) - r.compared;
+    if (beyond > 0)
+        rows.push_back({"not compared", Plural(beyond, "value", "values") + " only in " + longer.name + ", " +
+                                            Place(PositionOfValue(r.compared)) + " to " +
+                                            Place(PositionOfValue(r.compared + beyond - 1))});
+    return rows;
+}
+
+std::string DescribeTolerance(const Tolerance& t) {
+    std::vector<std::string> parts;
+    if (t.ulps) parts.push_back(Plural(*t.ulps, "ulp", "ulps"));
+    if (t.relative) parts.push_back("relative " + FormatExact(*t.relative));
+    if (t.absolute) parts.push_back("absolute " + FormatExact(*t.absolute));
+    std::string text;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (k != 0) text += k + 1 == parts.size() ? " or " : ", ";
+        text += parts[k];
+    }
+    return text;
+}
+
+std::vector<LabelledRow> ToleranceRows(const ResultContents& a, const ResultContents& b, const ResultComparison& r,
+                                       const Tolerance& t, const ToleranceCheck& check) {
+    std::vector<LabelledRow> rows;
+    const int given = (t.ulps ? 1 : 0) + (t.relative ? 1 : 0) + (t.absolute ? 1 : 0);
+    rows.push_back({"tolerance", DescribeTolerance(t) + (given > 1 ? " (a value passes within any)" : "")});
+    if (check.beyond == 0) {
+        rows.push_back({"beyond the tolerance", "none of " + std::to_string(r.compared) + " compared values" +
+                                                    (check.passes ? ": the files agree within the tolerance"
+                                                                  : ", but the files differ beyond their values")});
+        return rows;
+    }
+    rows.push_back({"beyond the tolerance", std::to_string(check.beyond) + " of " + std::to_string(r.compared) +
+                                                " compared values, in " +
+                                                Plural(check.beyondRecords, "record", "records")});
+    const PairFigures& f = check.firstFigures;
+    rows.push_back({"first beyond", Place(*check.first) + ": " + FormatExact(check.firstA) + " in " + a.name + ", " +
+                                        FormatExact(check.firstB) + " in " + b.name + " (" +
+                                        Plural(f.ulps, "ulp", "ulps") + ", relative " + FormatRelative(f.relative) +
+                                        ", absolute " + FormatRelative(f.absolute) + ")"});
+    if (t.ulps)
+        rows.push_back({"most ulps beyond", Plural(check.largest.ulps, "ulp", "ulps") + " at " +
+                                                Place(check.largestUlpsAt) + ": " +
+                                                Plural(check.largest.ulps - *t.ulps, "ulp", "ulps") +
+                                                " over the tolerance"});
+    if (t.relative)
+        rows.push_back({"most relative beyond", FormatRelative(check.largest.relative) + " at " +
+                                                    Place(check.largestRelativeAt) + ": " +
+                                                    FormatRelative(Excess(check.largest.relative, *t.relative)) +
+                                                    " over the tolerance"});
+    if (t.absolute)
+        rows.push_back({"most absolute beyond", FormatRelative(check.largest.absolute) + " at " +
+                                                    Place(check.largestAbsoluteAt) + ": " +
+                                                    FormatRelative(Excess(check.largest.absolute, *t.absolute)) +
+                                                    " over the tolerance"});
+    return rows;
+}
+
+}  // namespace dsview
