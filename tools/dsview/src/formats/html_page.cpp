@@ -1,5 +1,7 @@
 #include "src/formats/html_page.hpp"
 
+#include "src/formats/xml_escape.hpp"
+
 namespace dsview {
 
 namespace {
@@ -49,21 +51,7 @@ std::string ClassAttribute(const std::string& cssClass) {
 
 }  // namespace
 
-std::string HtmlEscape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
+std::string HtmlEscape(std::string_view text) { return XmlEscape(text); }
 
 std::string Base64(std::string_view bytes) {
     static constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

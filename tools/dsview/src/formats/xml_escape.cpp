@@ -2,15 +2,16 @@
 
 namespace dsview {
 
-std::string XmlEscape(const std::string& text) {
+std::string XmlEscape(std::string_view text) {
     std::string out;
+    out.reserve(text.size());
     for (char c : text) {
         switch (c) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
             case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
+            case '\'': out += "&#39;"; break;
             default: out += c;
         }
     }
