@@ -100,7 +100,8 @@ std::vector<KeyRecord> KeyRecords(const std::vector<RecordDeviation>& deviations
     const int last = static_cast<int>(deviations.size()) - 1;
     std::vector<KeyRecord> keys;
     for (const auto& [record, role] : {std::pair{0, "first"}, std::pair{worst, "worst"}, std::pair{last, "last"}}) {
-        const auto same = std::find_if(keys.begin(), keys.end(), [&](const KeyRecord& k) { return k.record == record; });
+        const int wanted = record;  // clang 14 cannot capture a structured binding
+        const auto same = std::find_if(keys.begin(), keys.end(), [&](const KeyRecord& k) { return k.record == wanted; });
         if (same != keys.end())
             same->roles += std::string(" and ") + role;
         else
