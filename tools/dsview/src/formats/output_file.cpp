@@ -454,15 +454,25 @@ void OutputFiles::commit() {
     }
 
     if (error != 0) {
+        // Where a previous file cannot be put back (its directory changed
+        // under dsview), it stays under its hidden name, and the message says
+        // where.
+        std::size_t stranded = 0;
         std::string kept;
         for (std::size_t k = placed; k-- > 0;) {
             PutBack(staged_[k]);
-            if (staged_[k].stranded)
-                kept += "; the previous " + staged_[k].named + " is kept as " +
-                        (staged_[k].backup.empty() ? staged_[k].temporary : staged_[k].backup);
+            if (!staged_[k].stranded) continue;
+            if (stranded++ == 0)
+                kept = staged_[k].named + " is kept as " +
+                       (staged_[k].backup.empty() ? staged_[k].temporary : staged_[k].backup);
         }
         Discard();
-        CannotWrite(failed, std::strerror(error) + kept);
+        std::string reason = std::strerror(error);
+        if (stranded == 1) reason += "; the previous " + kept;
+        if (stranded > 1)
+            reason += "; " + std::to_string(stranded) + " previous files could not be put back: the previous " + kept +
+                      ", and the others as .NAME.dsview-* beside them";
+        CannotWrite(failed, reason);
     }
 
     // Everything is in place and on the device: the previous files go.
