@@ -95,8 +95,10 @@ int RunCompare(const Arguments& arguments, std::ostream& out) {
     tolerance.absolute = LimitOption(line, "--absolute");
     const ResultContents a = ReadResultFile(line.positional()[0]);
     RequireComparable(a);
+    WarnIfNotAsTheProgramWrites(a);
     const ResultContents b = ReadResultFile(line.positional()[1]);
     RequireComparable(b);
+    WarnIfNotAsTheProgramWrites(b);
 
     const ResultComparison r = CompareResults(a, b);
     if (!tolerance.given()) {

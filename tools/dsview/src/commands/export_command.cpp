@@ -67,6 +67,7 @@ int RunExport(const Arguments& arguments, std::ostream& out) {
 
     const ResultContents c = ReadResultFile(input);
     RequireUsableRecords(c);
+    WarnIfNotAsTheProgramWrites(c);
     if (format == "npy")
         WriteOutputFile(output, EncodeNpy(c.records));
     else if (format == "csv")

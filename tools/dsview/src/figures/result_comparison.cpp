@@ -147,11 +147,7 @@ double ValueAt(const ResultContents& c, std::uint64_t k) {
 }
 
 void RequireComparable(const ResultContents& c) {
-    constexpr std::uint64_t CompleteRunBytes = std::uint64_t{RecordCount} * RecordSize;
-    if (c.sizeBytes > CompleteRunBytes)
-        throw FileError(c.name + ": not a result file: " + std::to_string(c.sizeBytes) +
-                        " bytes, longer than a complete run (" + std::to_string(RecordCount) + " records, " +
-                        std::to_string(CompleteRunBytes) + " bytes)");
+    if (auto longer = LongerThanARun(c)) throw FileError(c.name + ": not a result file: " + *longer);
     const std::uint64_t count = ValueCount(c);
     for (std::uint64_t k = 0; k < count; ++k) {
         const double v = ValueAt(c, k);
