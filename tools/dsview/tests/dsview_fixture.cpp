@@ -1,6 +1,7 @@
 #include "tools/dsview/tests/dsview_fixture.hpp"
 
 #include <bit>
+#include <cstdlib>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -77,7 +78,9 @@ testsupport::ChildResult RunDsviewWith(const std::vector<std::string>& arguments
     options.beforeExec = [&setup] {
         ::setenv("LD_PRELOAD", DSVIEW_FAULT_SHIM, 1);
         // A sanitized dsview lets the shim come before its runtime.
-        ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string options = std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+        ::setenv("ASAN_OPTIONS", options.c_str(), 1);
         if (!setup.faults.empty()) ::setenv("DSVIEW_FAULTS", setup.faults.c_str(), 1);
         if (setup.noRenameFlags) ::setenv("DSVIEW_NO_RENAME_FLAGS", "1", 1);
         if (setup.skipSync) ::setenv("DSVIEW_SKIP_SYNC", "1", 1);

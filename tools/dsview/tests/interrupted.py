@@ -64,8 +64,9 @@ fresh_series = contents("fresh")
 fresh_csv = open("fresh.csv", "rb").read()
 previous_series = {name: b"previous " + name.encode() + b"\n" for name in fresh_series}
 
+# A sanitized dsview lets the shim come before its runtime.
 environment = dict(os.environ, LD_PRELOAD=shim, DSVIEW_SKIP_SYNC="1",
-                   ASAN_OPTIONS="verify_asan_link_order=0")
+                   ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
 # (format, output, its directory, previous contents of that directory,
 #  the new contents, a rename's slowness in microseconds, the moments)
 cases = [
