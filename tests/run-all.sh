@@ -11,7 +11,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 packages=(cmake g++ libgtest-dev libbenchmark-dev libmpfr-dev libpng-dev python3-numpy python3-vtk9 python3-pil
           clang libclang-rt-14-dev valgrind g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386
           wine64-preloader wine32-preloader:i386
-          libgif-dev gifsicle lintian mandoc groff-base dpkg-dev chromium numdiff
+          libgif-dev gifsicle lintian mandoc groff-base dpkg-dev chromium numdiff strace
           g++-aarch64-linux-gnu g++-riscv64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user-static
           binutils binutils-aarch64-linux-gnu binutils-riscv64-linux-gnu binutils-s390x-linux-gnu binutils-i686-linux-gnu binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
           emscripten nodejs)
@@ -42,7 +42,7 @@ tools=(
   aarch64-linux-gnu-nm:binutils-aarch64-linux-gnu riscv64-linux-gnu-nm:binutils-riscv64-linux-gnu s390x-linux-gnu-nm:binutils-s390x-linux-gnu
   i686-linux-gnu-nm:binutils-i686-linux-gnu i686-w64-mingw32-nm:binutils-mingw-w64-i686 x86_64-w64-mingw32-nm:binutils-mingw-w64-x86-64
   emcc:emscripten node:nodejs
-  gifsicle:gifsicle lintian:lintian mandoc:mandoc groff:groff-base chromium:chromium numdiff:numdiff
+  gifsicle:gifsicle lintian:lintian mandoc:mandoc groff:groff-base chromium:chromium numdiff:numdiff strace:strace
   dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev
 )
 absent=()

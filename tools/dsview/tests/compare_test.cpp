@@ -10,6 +10,10 @@
 #include <cmath>
 #include <limits>
 
+#include <mpfr.h>
+
+#include "src/figures/exact_layer.hpp"
+#include "src/figures/number_format.hpp"
 #include "src/figures/result_comparison.hpp"
 #include "src/figures/tolerance.hpp"
 #include "tools/dsview/tests/dsview_fixture.hpp"
@@ -158,6 +162,98 @@ TEST(WithinTolerance, AnyGivenToleranceHoldsTheValue) {
         EXPECT_EQ(dsview::WithinTolerance(MeasurePair(c.a, c.b), c.tolerance), c.within) << c.name;
 }
 
+// MPFR's figure: |a - b| exactly (2200 bits hold any difference of two
+// doubles), divided by the larger magnitude and rounded once to 53 bits.
+double MpfrRelativeDifference(double a, double b) {
+    mpfr_t x, y, difference, scale, quotient;
+    mpfr_inits2(2200, x, y, difference, scale, static_cast<mpfr_ptr>(nullptr));
+    mpfr_init2(quotient, 53);
+    mpfr_set_d(x, a, MPFR_RNDN);
+    mpfr_set_d(y, b, MPFR_RNDN);
+    mpfr_sub(difference, x, y, MPFR_RNDN);
+    mpfr_abs(difference, difference, MPFR_RNDN);
+    mpfr_abs(x, x, MPFR_RNDN);
+    mpfr_abs(y, y, MPFR_RNDN);
+    mpfr_max(scale, x, y, MPFR_RNDN);
+    double result = 0.0;
+    if (!mpfr_zero_p(scale)) {
+        mpfr_div(quotient, difference, scale, MPFR_RNDN);
+        result = mpfr_get_d(quotient, MPFR_RNDN);
+    }
+    mpfr_clears(x, y, difference, scale, quotient, static_cast<mpfr_ptr>(nullptr));
+    return result;
+}
+
+// The nearest double for every pair: opposite signs, factors above two,
+// subnormals, the ends of the range; then many pairs from a fixed stream.
+TEST(RelativeDifference, NearestDoubleForEveryPair) {
+    constexpr double Max = std::numeric_limits<double>::max();
+    constexpr double Tiny = std::numeric_limits<double>::denorm_min();
+    constexpr double Smallest = std::numeric_limits<double>::min();
+    const double e53 = std::ldexp(1.0, -53), e105 = std::ldexp(1.0, -105);
+    struct Case {
+        const char* what;
+        double a, b;
+    };
+    const Case cases[] = {
+        {"opposite signs, past the halfway point above 1", 1.0, -(e53 + e105)},
+        {"opposite signs, exactly halfway: ties to even", 1.0, -e53},
+        {"opposite signs, just below halfway", 1.0, -std::nextafter(e53, 0.0)},
+        {"one sign, a factor above 2, past halfway below 1", 1.0, std::ldexp(1.0, -54) + e105},
+        {"one sign, exactly halfway below 1", 1.0, std::ldexp(1.0, -54)},
+        {"factor 3", 3.0, 1.0},
+        {"factor 3, opposite", -3.0, 1.0},
+        {"factor above 2 with every digit", 2.718281828459045, 0.7389056098929123},
+        {"opposite, equal magnitude", 7.389056098929123, -7.389056098929123},
+        {"the ends of the range", Max, -Max},
+        {"largest against smallest subnormal", Max, Tiny},
+        {"largest against smallest subnormal, opposite", Max, -Tiny},
+        {"subnormals", 3 * Tiny, Tiny},
+        {"subnormals, opposite", 3 * Tiny, -2 * Tiny},
+        {"subnormal against normal", Smallest, std::nextafter(Smallest, 0.0)},
+        {"subnormal against normal, opposite", Smallest, -std::nextafter(Smallest, 0.0) / 3},
+        {"one ulp", 4.489276661282951, 4.489276661282952},
+        {"far apart, one sign", 1e300, 1e-300},
+        {"far apart, opposite", 1e300, -1e-300},
+        {"zero against a value", 0.0, -2.5},
+    };
+    const auto check = [](double a, double b) {
+        const double want = MpfrRelativeDifference(a, b);
+        EXPECT_EQ(FormatBits(RelativeDifference(a, b)), FormatBits(want)) << FormatBits(a) << " " << FormatBits(b);
+        EXPECT_EQ(FormatBits(RelativeDifference(b, a)), FormatBits(want)) << FormatBits(b) << " " << FormatBits(a);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        check(c.a, c.b);
+    }
+    EXPECT_EQ(RelativeDifference(1.0, -(e53 + e105)), 1.0000000000000002);
+
+    // Pairs from a fixed stream: any bits, and near neighbours scaled by a
+    // few powers of two, of either sign.
+    std::uint64_t state = 0x9e3779b97f4a7c15u;
+    const auto next = [&state] {
+        std::uint64_t z = (state += 0x9e3779b97f4a7c15u);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+        return z ^ (z >> 31);
+    };
+    const auto finite = [&next] {
+        for (;;) {
+            const double v = std::bit_cast<double>(next());
+            if (std::isfinite(v)) return v;
+        }
+    };
+    for (int k = 0; k < 20000; ++k) {
+        const double a = finite();
+        const double b = k % 2 == 0 ? finite()
+                                    : std::ldexp(std::bit_cast<double>(std::bit_cast<std::uint64_t>(a) ^ (next() & 0x800fffffffffffffu)),
+                                                 static_cast<int>(next() % 120) - 60);
+        if (!std::isfinite(b)) continue;
+        check(a, b);
+        if (HasFailure()) break;
+    }
+}
+
 ResultContents Decode(const std::string& name, const std::string& bytes) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     return DecodeResultBytes(name, std::span(data, bytes.size()), bytes.size());
@@ -266,6 +362,21 @@ TEST_F(Compare, OneUlpNamesRecordNodeAndDistance) {
 }
 
 // The file of a failed run: compared as far as it goes, the rest counted.
+// Opposite signs: 1 against -(2^-53 + 2^-105) lies 1 + 2^-53 + 2^-105 apart
+// in relative terms, nearest 1 + 2^-52; the CSV gives it exactly.
+TEST_F(Compare, CsvGivesTheNearestRelativeDifference) {
+    std::string bytesA = CompleteRunBytes(), bytesB = CompleteRunBytes();
+    SetCell(bytesA, 5, 3, 4, 1.0);
+    SetCell(bytesB, 5, 3, 4, -(std::ldexp(1.0, -53) + std::ldexp(1.0, -105)));
+    const auto run = RunDsview({"compare", Write("a.dat", bytesA), Write("b.dat", bytesB), "--csv"});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    const auto rows = Lines(run.out);
+    ASSERT_EQ(rows.size(), 202u);
+    EXPECT_EQ(rows[6], "5,410," + dsview::FormatExact(dsview::RecordTime(5)) + ",441,441,441,1," +
+                           std::to_string(UlpDistance(1.0, -(std::ldexp(1.0, -53) + std::ldexp(1.0, -105)))) +
+                           ",3,4,1.0000000000000002,3,4");
+}
+
 TEST_F(Compare, TruncatedCopyComparedAsFarAsItGoes) {
     const std::string cut = Write("cut.dat", CompleteRunBytes().substr(0, 100 * 3528 + 1000));
     const auto run = RunDsview({"compare", a, cut});

@@ -1,10 +1,14 @@
 #include "tools/dsview/tests/dsview_fixture.hpp"
 
 #include <bit>
+#include <cstdlib>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include <grp.h>
+#include <unistd.h>
 
 #include "solver/grid.hpp"
 #include "solver/model.hpp"
@@ -66,6 +70,32 @@ std::vector<std::string> Lines(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+testsupport::ChildResult RunDsviewWith(const std::vector<std::string>& arguments, const ChildSetup& setup) {
+    testsupport::ChildOptions options;
+    options.workingDirectory = setup.workingDirectory;
+    options.beforeExec = [&setup] {
+        ::setenv("LD_PRELOAD", DSVIEW_FAULT_SHIM, 1);
+        // A sanitized dsview lets the shim come before its runtime.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string options = std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+        ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+        if (!setup.faults.empty()) ::setenv("DSVIEW_FAULTS", setup.faults.c_str(), 1);
+        if (setup.noRenameFlags) ::setenv("DSVIEW_NO_RENAME_FLAGS", "1", 1);
+        if (setup.skipSync) ::setenv("DSVIEW_SKIP_SYNC", "1", 1);
+        if (setup.asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+            ::_exit(77);
+    };
+    return testsupport::RunProgram(DSVIEW_PROGRAM, arguments, options);
+}
+
+std::map<std::string, std::string> DirectoryContents(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        contents[entry.path().filename().string()] =
+            entry.is_directory() ? std::string("<dir>") : testsupport::ReadFileBytes(entry.path());
+    return contents;
 }
 
 }  // namespace dsview_test

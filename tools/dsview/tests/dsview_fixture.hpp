@@ -4,6 +4,7 @@
 // result files made up from the exact solution, and running dsview.
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,5 +30,21 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 testsupport::ChildResult RunDsview(const std::vector<std::string>& arguments);
 
 std::vector<std::string> Lines(const std::string& text);
+
+// How a dsview child runs: with the fault shim (fault_shim.cpp says what
+// each setting does) and perhaps as the unprivileged user 65534.
+struct ChildSetup {
+    std::string faults;           // DSVIEW_FAULTS
+    bool noRenameFlags = false;   // DSVIEW_NO_RENAME_FLAGS=1
+    bool skipSync = false;        // DSVIEW_SKIP_SYNC=1
+    bool asNobody = false;        // uid and gid 65534; exit 77 where that cannot be
+    std::filesystem::path workingDirectory;
+};
+constexpr unsigned Nobody = 65534;
+testsupport::ChildResult RunDsviewWith(const std::vector<std::string>& arguments, const ChildSetup& setup);
+
+// Every entry of a directory, hidden ones too, with its contents ("<dir>"
+// for a directory): what a command left there.
+std::map<std::string, std::string> DirectoryContents(const std::filesystem::path& dir);
 
 }  // namespace dsview_test

@@ -51,7 +51,7 @@ TEST_F(FailedRun, EveryReadingCommandUsesTheWholeRecords) {
     };
     const std::string out = (dir / "out").string();
     const Case cases[] = {
-        {{"info", file}, 8},
+        {{"info", file}, 10},
         {{"error", file}, 0},
         {{"error", file, "--csv"}, 1 + 29},
         {{"export", file, "--format", "csv", "-o", out + ".csv"}, 1},
@@ -81,11 +81,13 @@ TEST_F(FailedRun, InfoSaysHowManyWholeRecordsAndCheckFails) {
     const auto info = RunDsview({"info", file});
     EXPECT_EQ(info.exitCode, 0);
     const auto lines = Lines(info.out);
-    ASSERT_EQ(lines.size(), 8u) << info.out;
+    ASSERT_EQ(lines.size(), 10u) << info.out;
     EXPECT_EQ(lines[2], "whole records:  29 of 3528 bytes (21 x 21 doubles)");
     EXPECT_EQ(lines[4].rfind("last record:    28, level 456, t = ", 0), 0u) << lines[4];
     EXPECT_EQ(lines[5], "partial record: 88 trailing bytes (record 29 cut off 3440 bytes short)");
-    EXPECT_EQ(lines[7], "complete run:   no: 29 whole records, a complete run has 201 (levels 400 to 800)");
+    EXPECT_EQ(lines[7], "initial level:  exact: record 0 is the exact solution");
+    EXPECT_EQ(lines[8], "boundary:       exact in every record");
+    EXPECT_EQ(lines[9], "complete run:   no: 29 whole records, a complete run has 201 (levels 400 to 800)");
 
     const auto check = RunDsview({"check", file});
     EXPECT_EQ(check.exitCode, 1);

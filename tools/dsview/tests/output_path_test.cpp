@@ -179,6 +179,11 @@ TEST(OutputPath, ReadOnlyDirectoryKeepsThePreviousOutput) {
     WriteBytes(file, ExactRecordsBytes(3));
     std::filesystem::create_directory(dir / "ro");
     WriteBytes(dir / "ro" / "u.csv", "previous\n");
+    // The file itself is anyone's to write: only the directory refuses.
+    std::filesystem::permissions(dir / "ro" / "u.csv", std::filesystem::perms::all &
+                                                           ~(std::filesystem::perms::owner_exec |
+                                                             std::filesystem::perms::group_exec |
+                                                             std::filesystem::perms::others_exec));
     std::filesystem::permissions(dir / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
                                                  std::filesystem::perms::group_read |
                                                  std::filesystem::perms::group_exec |

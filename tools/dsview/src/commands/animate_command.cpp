@@ -47,6 +47,7 @@ int RunAnimate(const Arguments& arguments, std::ostream& out) {
     RefuseOutputOverInput(line, {input}, {output});
     const ResultContents c = ReadResultFile(input);
     RequireUsableRecords(c);
+    WarnIfNotAsTheProgramWrites(c);
     std::vector<Layer> values;
     values.reserve(c.records.size());
     for (std::size_t n = 0; n < c.records.size(); ++n)

@@ -33,11 +33,12 @@ const Command CheckCommand = {
     "usage: dsview check FILE\n"
     "\n"
     "Succeeds (exit 0, one line on standard output) only if FILE holds exactly\n"
-    "201 whole records, every value is finite, and every boundary cell equals\n"
-    "the exact solution exp(x + y + sin t) at its node and time bit for bit, as\n"
-    "the program computes it. Otherwise it prints the first reason on standard\n"
-    "error and exits 1; for the file of a failed run the reason says how many\n"
-    "records are whole.\n",
+    "201 whole records, every value is finite, every boundary cell equals the\n"
+    "exact solution exp(x + y + sin t) at its node and time bit for bit, as the\n"
+    "program computes it, and so does every node of record 0, the initial\n"
+    "level. Otherwise it prints the first reason on standard error and exits\n"
+    "1; for the file of a failed run the reason says how many records are\n"
+    "whole.\n",
     RunCheck,
 };
 

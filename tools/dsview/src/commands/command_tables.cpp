@@ -26,6 +26,10 @@ std::string DescribeRecord(std::uint64_t record) {
     return std::to_string(n) + ", level " + std::to_string(LevelOfRecord(n)) + ", t = " + FormatExact(RecordTime(n));
 }
 
+// A figure of error's summary: 4 decimals, or scientific notation beyond 12
+// characters (a file that is not a run's can have 1e306 %).
+std::string SummaryPercent(double value) { return FormatInColumn(value, 12, 4); }
+
 // How far `figure` lies over `limit`, formed in the extended type.
 double Excess(double figure, double limit) { return static_cast<double>(Ext{figure} - Ext{limit}); }
 
@@ -47,7 +51,7 @@ void PrintRows(const std::vector<LabelledRow>& rows, std::size_t width, std::ost
 
 std::string CompleteRunText() {
     return "complete run: " + std::to_string(RecordCount) + " records, levels " + std::to_string(StartLevel) + " to " +
-           std::to_string(EndLevel) + ", all values finite, boundary equal to the exact solution";
+           std::to_string(EndLevel) + ", all values finite, boundary and initial level equal to the exact solution";
 }
 
 // ----- info -------------------------------------------------------------------
@@ -66,17 +70,38 @@ std::vector<LabelledRow> FileFacts(const ResultContents& c) {
                                          " doubles)"});
     rows.push_back({"first record", c.wholeRecords == 0 ? "none" : DescribeRecord(0)});
     rows.push_back({"last record", c.wholeRecords == 0 ? "none" : DescribeRecord(c.wholeRecords - 1)});
+    const auto longer = LongerThanARun(c);
+    constexpr std::uint64_t CompleteRunBytes = std::uint64_t{RecordCount} * RecordSize;
     if (c.trailingBytes == 0)
         rows.push_back({"partial record", "none"});
+    else if (longer)
+        rows.push_back({"partial record",
+                        "none: " + std::to_string(c.sizeBytes - CompleteRunBytes) + " bytes beyond a complete run"});
     else
         rows.push_back({"partial record", std::to_string(c.trailingBytes) + " trailing bytes (record " +
                                               std::to_string(c.wholeRecords) + " cut off " +
                                               std::to_string(RecordSize - c.trailingBytes) + " bytes short)"});
-    if (c.wholeRecords <= static_cast<std::uint64_t>(RecordCount))
-        rows.push_back({"non-finite", std::to_string(nonFinite) + " values"});
-    if (!CompleteRunProblem(c))
+    if (!longer) rows.push_back({"non-finite", std::to_string(nonFinite) + " values"});
+
+    // What every file of the program holds, bit for bit.
+    if (c.records.empty()) {
+        rows.push_back({"initial level", "none (no whole record)"});
+        rows.push_back({"boundary", "none (no whole record)"});
+    } else {
+        const auto initial = InitialLevelProblem(c);
+        const auto boundary = BoundaryProblem(c);
+        rows.push_back({"initial level", initial ? "not exact: " + *initial : "exact: record 0 is the exact solution"});
+        rows.push_back({"boundary", boundary ? "not exact: " + *boundary : "exact in every record"});
+    }
+
+    const auto problem = CompleteRunProblem(c);
+    if (!problem)
         rows.push_back({"complete run", "yes, " + std::to_string(RecordCount) + " records (levels " +
                                             std::to_string(StartLevel) + " to " + std::to_string(EndLevel) + ")"});
+    else if (longer)
+        rows.push_back({"complete run", "no: " + *longer});
+    else if (c.wholeRecords == static_cast<std::uint64_t>(RecordCount) && c.trailingBytes == 0)
+        rows.push_back({"complete run", "no: " + *problem});
     else
         rows.push_back({"complete run", "no: " + Plural(c.wholeRecords, "whole record", "whole records") +
                                             ", a complete run has " + std::to_string(RecordCount) + " (levels " +
@@ -94,8 +119,8 @@ const std::vector<std::string>& DeviationColumns() {
 std::vector<std::string> DeviationCells(const RecordDeviation& d) {
     char node[32] = "-";
     if (d.worst) std::snprintf(node, sizeof node, "(%d,%d)", d.worst->i, d.worst->j);
-    return {std::to_string(d.record), std::to_string(d.level), FormatFixed(d.time, 6), FormatFixed(d.largest, 6),
-            FormatFixed(d.mean, 6), node};
+    return {std::to_string(d.record), std::to_string(d.level), FormatFixed(d.time, 6),
+            FormatInColumn(d.largest, PercentWidth, 6), FormatInColumn(d.mean, PercentWidth, 6), node};
 }
 
 const char* const DeviationExplanation =
@@ -105,19 +130,17 @@ const char* const DeviationExplanation =
     "down the diagonal and is largest near (0,0), where u is smallest. Every platform\n"
     "writes the same bits, so these figures are the same everywhere.\n";
 
-std::string WorstDeviationText(const RecordDeviation& worst) { return FormatFixed(worst.largest, 4) + " %"; }
+std::string WorstDeviationText(const RecordDeviation& worst) { return SummaryPercent(worst.largest) + " %"; }
 
 std::string DeviationSummary(const std::vector<RecordDeviation>& deviations) {
     const RecordDeviation& worst = WorstRecord(deviations);
     const RecordDeviation& last = deviations.back();
     if (!worst.worst) return "no deviation: every record is the exact solution";
     char line[200];
-    std::snprintf(line, sizeof line,
-                  "largest deviation %.4f %% at node (%d,%d) of record %d (level %d, t = %.6f); "
-                  "last record %d (level %d): largest %.4f %%, mean %.4f %%",
-                  worst.largest, worst.worst->i, worst.worst->j, worst.record, worst.level, worst.time, last.record,
-                  last.level, last.largest, last.mean);
-    return line;
+    std::snprintf(line, sizeof line, " at node (%d,%d) of record %d (level %d, t = %.6f); last record %d (level %d): ",
+                  worst.worst->i, worst.worst->j, worst.record, worst.level, worst.time, last.record, last.level);
+    return "largest deviation " + WorstDeviationText(worst) + line + "largest " + SummaryPercent(last.largest) +
+           " %, mean " + SummaryPercent(last.mean) + " %";
 }
 
 // ----- compare ----------------------------------------------------------------

@@ -35,6 +35,11 @@ std::string CompleteRunText();
 std::vector<LabelledRow> FileFacts(const ResultContents& contents);
 
 // ----- error ----------------------------------------------------------------
+// The width of the two percent columns of error's table: 6 decimals where
+// they fit, scientific notation where a file that is not a run's has
+// figures too large for that.
+inline constexpr int PercentWidth = 10;
+
 // The column heads and the cells of one row of error's table, numbers as the
 // table prints them.
 const std::vector<std::string>& DeviationColumns();
@@ -46,7 +51,7 @@ std::vector<std::string> DeviationCells(const RecordDeviation& deviation);
 std::string DeviationSummary(const std::vector<RecordDeviation>& deviations);
 
 // What the figures of a run of the program mean, after the summary (lines
-// of at most 80 characters).
+// of at most 80 characters); only for a file as the program writes it.
 extern const char* const DeviationExplanation;
 
 // "6.8377 %": the worst deviation as the summary gives it.

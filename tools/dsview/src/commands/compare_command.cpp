@@ -95,8 +95,10 @@ int RunCompare(const Arguments& arguments, std::ostream& out) {
     tolerance.absolute = LimitOption(line, "--absolute");
     const ResultContents a = ReadResultFile(line.positional()[0]);
     RequireComparable(a);
+    WarnIfNotAsTheProgramWrites(a);
     const ResultContents b = ReadResultFile(line.positional()[1]);
     RequireComparable(b);
+    WarnIfNotAsTheProgramWrites(b);
 
     const ResultComparison r = CompareResults(a, b);
     if (!tolerance.given()) {
@@ -128,11 +130,10 @@ const Command CompareCommand = {
     "differing value (record, level and node, both values), the number of\n"
     "differing values and records, the largest distance in ulps (units in the\n"
     "last place: doubles from one value to the other) and the largest relative\n"
-    "difference |a - b| / max(|a|, |b|) (a fraction, not percent; the double\n"
-    "nearest the true figure for values within a factor of two of each other),\n"
-    "each with its record and node, and\n"
-    "whether the files differ in length or records. +0 and -0 differ in their\n"
-    "bits but lie 0 ulps apart.\n"
+    "difference |a - b| / max(|a|, |b|) (a fraction, not percent: the double\n"
+    "nearest the true figure, for every pair of values), each with its record\n"
+    "and node, and whether the files differ in length or records. +0 and -0\n"
+    "differ in their bits but lie 0 ulps apart.\n"
     "\n"
     "With a tolerance, a value passes when it is within any one given (as\n"
     "numdiff(1) takes -a and -r): its distance at most N ulps, its relative\n"

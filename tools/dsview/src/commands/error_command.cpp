@@ -27,17 +27,19 @@ void WriteCsv(const std::vector<RecordDeviation>& deviations, std::ostream& out)
     }
 }
 
-void WriteTable(const std::vector<RecordDeviation>& deviations, std::ostream& out) {
+void WriteTable(const std::vector<RecordDeviation>& deviations, bool asTheProgramWrites, std::ostream& out) {
     char line[160];
     out << "record  level         t   largest %      mean %  worst node\n";
     for (const RecordDeviation& d : deviations) {
         const std::vector<std::string> cells = DeviationCells(d);
-        std::snprintf(line, sizeof line, "%6s  %5s  %8s  %10s  %10s  %s\n", cells[0].c_str(), cells[1].c_str(),
-                      cells[2].c_str(), cells[3].c_str(), cells[4].c_str(), cells[5].c_str());
+        std::snprintf(line, sizeof line, "%6s  %5s  %8s  %*s  %*s  %s\n", cells[0].c_str(), cells[1].c_str(),
+                      cells[2].c_str(), PercentWidth, cells[3].c_str(), PercentWidth, cells[4].c_str(),
+                      cells[5].c_str());
         out << line;
     }
     out << DeviationSummary(deviations) << "\n";
-    if (WorstRecord(deviations).worst) out << DeviationExplanation;
+    // Where the deviation comes from holds for the program's files only.
+    if (WorstRecord(deviations).worst && asTheProgramWrites) out << DeviationExplanation;
 }
 
 int RunError(const Arguments& arguments, std::ostream& out) {
@@ -48,11 +50,12 @@ int RunError(const Arguments& arguments, std::ostream& out) {
     }
     const ResultContents c = ReadResultFile(line.inputFile());
     RequireUsableRecords(c);
+    const bool asTheProgramWrites = WarnIfNotAsTheProgramWrites(c);
     const std::vector<RecordDeviation> deviations = MeasureRecords(c.records);
     if (line.has("--csv"))
         WriteCsv(deviations, out);
     else
-        WriteTable(deviations, out);
+        WriteTable(deviations, asTheProgramWrites, out);
     return 0;
 }
 
@@ -67,9 +70,10 @@ const Command ErrorCommand = {
     "relative deviation |u - exact| / exact from the exact solution\n"
     "exp(x + y + sin t), in percent, and the node (i,j) where the largest occurs\n"
     "('-' where every node is exact). The mean is taken over the 19 x 19\n"
-    "interior nodes; the boundary is the exact solution. A summary line\n"
-    "follows: the worst record and node, and the last record, then a few lines\n"
-    "on where the deviation comes from.\n"
+    "interior nodes; the boundary is the exact solution. A figure too wide\n"
+    "for its column is in scientific notation. A summary line follows: the\n"
+    "worst record and node, and the last record, then, for a file as the\n"
+    "program writes it, a few lines on where the deviation comes from.\n"
     "\n"
     "  --csv   comma-separated values instead, with a header line:\n"
     "          record,level,t,largest_percent,mean_percent,worst_i,worst_j\n"

@@ -67,6 +67,7 @@ int RunExport(const Arguments& arguments, std::ostream& out) {
 
     const ResultContents c = ReadResultFile(input);
     RequireUsableRecords(c);
+    WarnIfNotAsTheProgramWrites(c);
     if (format == "npy")
         WriteOutputFile(output, EncodeNpy(c.records));
     else if (format == "csv")
@@ -98,8 +99,14 @@ const Command ExportCommand = {
     "                relative_deviation_percent, |u - exact| / exact in\n"
     "                percent. Open OUT in ParaView for a time series.\n"
     "  -o, --output OUT  the file to write. An existing file is replaced only\n"
-    "                once the new one is complete (a failed export leaves it as\n"
-    "                it was); OUT may not be FILE itself.\n"
+    "                once every new file is complete and on the device: after\n"
+    "                a failure or SIGINT, SIGTERM or SIGHUP, OUT (a VTK series\n"
+    "                as a whole) is all previous or all new, and no temporary\n"
+    "                is left. A file you could not write with >, or one with\n"
+    "                more than one hard link, is refused; a symbolic link\n"
+    "                stays, its target is written. /dev/stdout, /dev/fd/N, a\n"
+    "                FIFO or a device is written through, so >> appends.\n"
+    "                OUT may not be FILE itself. 'man dsview' says more.\n"
     "\n"
     "FILE may be the file of a failed run: its whole records are exported.\n",
     RunExport,

@@ -26,6 +26,7 @@ int RunHistory(const Arguments& arguments, std::ostream& out) {
     RefuseOutputOverInput(line, {input}, {output});
     const ResultContents c = ReadResultFile(input);
     RequireUsableRecords(c);
+    WarnIfNotAsTheProgramWrites(c);
     WriteOutputFile(output, DrawHistorySvg(MeasureRecords(c.records), c.name));
     out << c.name << ": deviation history of " << c.records.size() << " records drawn to " << output << "\n";
     return 0;

@@ -37,14 +37,20 @@ const Command InfoCommand = {
     "\n"
     "Describes a result file: its size, the number of whole records, the level\n"
     "and time of the first and the last, the bytes of a partial record at the\n"
-    "end if any, the number of NaN or infinite values, and whether it is a\n"
-    "complete run as 'dsview check' demands it (201 whole records of finite\n"
-    "values, the exact boundary, nothing more).\n"
+    "end if any, the number of NaN or infinite values, whether record 0 is the\n"
+    "exact initial level and whether every boundary node of every record is\n"
+    "the exact solution, bit for bit (both hold for every file the program\n"
+    "writes; the first node that differs is named otherwise), and whether it\n"
+    "is a complete run as 'dsview check' demands it (201 whole records of\n"
+    "finite values, the exact boundary and initial level, nothing more).\n"
     "\n"
     "Exit status: 0 for a file of whole records of finite values, also the file\n"
     "of a failed run (whole records, then perhaps part of one more, counted on\n"
-    "standard error); 1 for anything else, with the reason on standard error\n"
-    "(the description is still printed when the file could be read).\n",
+    "standard error) and a file whose initial level or boundary is not exact;\n"
+    "1 for anything else (no whole record, a partial record after 201 whole\n"
+    "ones or any file longer than a complete run, a NaN or an infinity), with\n"
+    "the reason on standard error (the description is still printed when the\n"
+    "file could be read).\n",
     RunInfo,
 };
 

@@ -40,6 +40,7 @@ int RunPlot(const Arguments& arguments, std::ostream& out) {
     RefuseOutputOverInput(line, {input}, {output});
     const ResultContents c = ReadResultFile(input);
     RequireUsableRecords(c);
+    WarnIfNotAsTheProgramWrites(c);
     const long long count = static_cast<long long>(c.records.size());
     if (wanted >= count)
         throw FileError(c.name + ": has no record " + std::to_string(wanted) + " (it holds " + std::to_string(count) +

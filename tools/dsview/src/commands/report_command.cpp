@@ -167,7 +167,7 @@ void FailedRunSection(HtmlPage& page, const ResultContents& c, const std::string
 }
 
 void DeviationSection(HtmlPage& page, const ResultContents& c, const std::vector<RecordDeviation>& deviations,
-                      const std::vector<KeyRecord>& keys) {
+                      const std::vector<KeyRecord>& keys, bool asTheProgramWrites) {
     page.openSection("deviation", "Deviation from the exact solution exp(x + y + sin t)");
     const RecordDeviation& worst = WorstRecord(deviations);
     if (worst.worst)
@@ -200,7 +200,7 @@ void DeviationSection(HtmlPage& page, const ResultContents& c, const std::vector
     if (worst.worst) alt += ", peaking at " + WorstDeviationText(worst) + " in " + RecordText(worst.record);
     page.figures({PagePicture{"image/svg+xml", history, 860, 500, alt + "."}},
                  {"The largest and the mean relative deviation of every record over time (dsview history)."});
-    if (worst.worst) {
+    if (worst.worst && asTheProgramWrites) {
         std::string explanation = DeviationExplanation;
         std::replace(explanation.begin(), explanation.end(), '\n', ' ');
         page.paragraph(explanation, "note");
@@ -282,10 +282,12 @@ int RunReport(const Arguments& arguments, std::ostream& out) {
 
     const ResultContents c = ReadResultFile(input);
     RequireUsableRecords(c);
+    const bool asTheProgramWrites = WarnIfNotAsTheProgramWrites(c);
     std::optional<ResultContents> other;
     if (against) {
         other = ReadResultFile(*against);
         RequireComparable(*other);
+        WarnIfNotAsTheProgramWrites(*other);
     }
     const std::optional<std::string> problem = CompleteRunProblem(c);
     const std::vector<RecordDeviation> deviations = MeasureRecords(c.records);
@@ -307,7 +309,7 @@ int RunReport(const Arguments& arguments, std::ostream& out) {
     page.factTable("The file (dsview info)", PageRows(FileFacts(c)));
     page.closeSection();
 
-    DeviationSection(page, c, deviations, keys);
+    DeviationSection(page, c, deviations, keys, asTheProgramWrites);
 
     page.openSection("heat-maps", "Heat maps of the first, the worst and the last record");
     if (const std::string missing = MissingPictureLibraries(); !missing.empty())

@@ -1,5 +1,6 @@
 #include "src/figures/number_format.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +21,19 @@ std::string FormatFixed(double value, int decimals) {
     std::string text = buffer;
     if (text.size() > 1 && text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
     return text;
+}
+
+std::string FormatInColumn(double value, int width, int decimals) {
+    const std::string fixed = FormatFixed(value, decimals);
+    if (static_cast<int>(fixed.size()) <= width || !std::isfinite(value)) return fixed;
+    std::string scientific;
+    for (int digits = std::max(decimals, 1); digits >= 0; --digits) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.*e", digits, value);
+        scientific = buffer;
+        if (static_cast<int>(scientific.size()) <= width) break;
+    }
+    return scientific;
 }
 
 }  // namespace dsview

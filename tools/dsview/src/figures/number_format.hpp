@@ -13,4 +13,10 @@ std::string FormatExact(double value);
 // printf-style fixed notation with `decimals` digits after the point.
 std::string FormatFixed(double value, int decimals);
 
+// A figure for a column `width` characters wide: fixed notation with
+// `decimals` digits after the point where that fits, otherwise scientific
+// notation with as many digits as fit (a value from a file that is not a
+// run's can be 1e306). Not padded.
+std::string FormatInColumn(double value, int width, int decimals);
+
 }  // namespace dsview

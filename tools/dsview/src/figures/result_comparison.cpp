@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 
-#include "extended/extended.hpp"
 #include "solver/grid.hpp"
 #include "src/dsview_error.hpp"
 #include "src/figures/number_format.hpp"
@@ -24,6 +23,88 @@ std::int64_t OrderedKey(double v) {
     return (bits >> 63) != 0 ? -magnitude : magnitude;
 }
 
+// A finite double v > 0 as digits 2^exponent, 2^52 <= digits < 2^53 (a
+// subnormal's digits shifted up, its exponent below the normal range).
+struct Significand {
+    std::uint64_t digits = 0;
+    int exponent = 0;
+};
+
+Significand SignificandOf(double v) {
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    const int biased = static_cast<int>(bits >> 52) & 0x7ff;
+    Significand r{bits & ((std::uint64_t{1} << 52) - 1), biased == 0 ? -1074 : biased - 1075};
+    if (biased != 0) r.digits |= std::uint64_t{1} << 52;
+    while (r.digits < (std::uint64_t{1} << 52)) {
+        r.digits <<= 1;
+        --r.exponent;
+    }
+    return r;
+}
+
+// An unsigned integer of 128 bits: the few steps an exact quotient needs,
+// on every machine (the 32-bit ones have no 128-bit type).
+struct Wide {
+    std::uint64_t high = 0, low = 0;
+    Wide() = default;
+    explicit Wide(std::uint64_t v) : low(v) {}
+    Wide shifted(int bits) const {  // 0 <= bits < 64, nothing shifted out
+        Wide r = *this;
+        if (bits == 0) return r;
+        r.high = (high << bits) | (low >> (64 - bits));
+        r.low = low << bits;
+        return r;
+    }
+    Wide plus(const Wide& o) const {
+        Wide r;
+        r.low = low + o.low;
+        r.high = high + o.high + (r.low < low ? 1 : 0);
+        return r;
+    }
+    Wide plus(std::uint64_t v) const { return plus(Wide(v)); }
+    Wide minus(const Wide& o) const {  // o <= *this
+        Wide r;
+        r.low = low - o.low;
+        r.high = high - o.high - (low < o.low ? 1 : 0);
+        return r;
+    }
+    Wide minus(std::uint64_t v) const { return minus(Wide(v)); }
+    bool operator<(const Wide& o) const { return high != o.high ? high < o.high : low < o.low; }
+    bool operator==(const Wide& o) const { return high == o.high && low == o.low; }
+    bool isZero() const { return high == 0 && low == 0; }
+};
+
+// The double nearest n / d (ties to even) for n, d > 0 below 2^110 whose
+// quotient lies in the normal range: long division, one bit at a time.
+double NearestQuotient(Wide n, Wide d) {
+    if (n.isZero()) return 0.0;
+    int exponent = 0;
+    while (n < d) {
+        n = n.shifted(1);
+        --exponent;
+    }
+    while (!(n < d.shifted(1))) {
+        d = d.shifted(1);
+        ++exponent;
+    }
+    // Now d <= n < 2d: 53 digits of n / d, then the rest against a half.
+    std::uint64_t q = 0;
+    for (int bit = 0; bit < 53; ++bit) {
+        q <<= 1;
+        if (!(n < d)) {
+            n = n.minus(d);
+            q |= 1;
+        }
+        n = n.shifted(1);
+    }
+    if (d < n || (n == d && (q & 1) != 0)) ++q;
+    if (q == (std::uint64_t{1} << 53)) {
+        q >>= 1;
+        ++exponent;
+    }
+    return std::ldexp(static_cast<double>(q), exponent - 52);
+}
+
 }  // namespace
 
 std::uint64_t UlpDistance(double a, double b) {
@@ -34,18 +115,20 @@ std::uint64_t UlpDistance(double a, double b) {
 }
 
 double RelativeDifference(double a, double b) {
-    const double x = std::fabs(a), y = std::fabs(b);
-    const double scale = std::max(x, y), small = std::min(x, y);
+    const double scale = std::max(std::fabs(a), std::fabs(b)), small = std::min(std::fabs(a), std::fabs(b));
     if (scale == 0.0) return 0.0;
+    if (small == 0.0) return 1.0;
     const bool sameSign = std::signbit(a) == std::signbit(b);
-    // Same sign and within a factor of two: the difference of the two doubles
-    // is itself a double, exactly, and the quotient is rounded once, to the
-    // double nearest the true relative difference.
-    if (sameSign && small >= scale / 2) return (scale - small) / scale;
-    // Otherwise |a - b| is scale + small or scale - small, formed in the
-    // extended type (no overflow) and rounded to double after the division.
-    const Ext distance = sameSign ? Ext{scale} - Ext{small} : Ext{scale} + Ext{small};
-    return static_cast<double>(distance / Ext{scale});
+    // scale = S 2^e, small = M 2^(e - k): the figure is (S 2^k -+ M) / (S 2^k)
+    // = 1 -+ M / (S 2^k), where M / (S 2^k) < 2^(1 - k).
+    const Significand s = SignificandOf(scale), m = SignificandOf(small);
+    const int k = s.exponent - m.exponent;
+    // Below 2^-55 the distance from 1 is under a quarter of the spacing of
+    // the doubles next to 1 on either side: the nearest double is 1.
+    if (k > 55) return 1.0;
+    const Wide denominator = Wide(s.digits).shifted(k);
+    const Wide numerator = sameSign ? denominator.minus(m.digits) : denominator.plus(m.digits);
+    return NearestQuotient(numerator, denominator);
 }
 
 ValuePosition PositionOfValue(std::uint64_t k) {
@@ -64,11 +147,7 @@ double ValueAt(const ResultContents& c, std::uint64_t k) {
 }
 
 void RequireComparable(const ResultContents& c) {
-    constexpr std::uint64_t CompleteRunBytes = std::uint64_t{RecordCount} * RecordSize;
-    if (c.sizeBytes > CompleteRunBytes)
-        throw FileError(c.name + ": not a result file: " + std::to_string(c.sizeBytes) +
-                        " bytes, longer than a complete run (" + std::to_string(RecordCount) + " records, " +
-                        std::to_string(CompleteRunBytes) + " bytes)");
+    if (auto longer = LongerThanARun(c)) throw FileError(c.name + ": not a result file: " + *longer);
     const std::uint64_t count = ValueCount(c);
     for (std::uint64_t k = 0; k < count; ++k) {
         const double v = ValueAt(c, k);

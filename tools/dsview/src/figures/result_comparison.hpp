@@ -19,10 +19,10 @@ namespace dsview {
 // differ).
 std::uint64_t UlpDistance(double a, double b);
 
-// |a - b| / max(|a|, |b|) for finite values, a fraction (not percent),
-// without overflow; 0 where both are zero. Where a and b have one sign and
-// lie within a factor of two of each other (every small difference) it is
-// the double nearest the true quotient.
+// |a - b| / max(|a|, |b|) for finite values, a fraction (not percent): the
+// double nearest the true quotient (ties to even) for every pair, of one
+// sign or opposite ones, however far apart, subnormals included; 0 where
+// both are zero. Computed exactly in integers, without overflow.
 double RelativeDifference(double a, double b);
 
 // Value k of a file (k counted in file order) sits at record k / 441, node

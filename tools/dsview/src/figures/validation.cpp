@@ -41,11 +41,7 @@ std::string ValuePlace(std::size_t record, int i, int j) { return RecordName(rec
 std::optional<std::string> LayoutProblem(const ResultContents& c) {
     const std::string recordSize = "a record is " + std::to_string(RecordSize) + " bytes";
     if (c.sizeBytes == 0) return "empty file: no records (" + recordSize + ")";
-    if (c.wholeRecords > static_cast<std::uint64_t>(RecordCount)) {
-        std::string reason = "too long: " + RecordCountText(c.wholeRecords);
-        if (c.trailingBytes != 0) reason += " and " + std::to_string(c.trailingBytes) + " more bytes";
-        return reason + ", but a complete run has " + std::to_string(RecordCount);
-    }
+    if (auto longer = LongerThanARun(c)) return longer;
     if (c.trailingBytes != 0) {
         if (c.wholeRecords == 0)
             return "truncated: " + std::to_string(c.sizeBytes) + " bytes, not even one whole record (" + recordSize +
@@ -54,6 +50,13 @@ std::optional<std::string> LayoutProblem(const ResultContents& c) {
                "), then " + std::to_string(c.trailingBytes) + " bytes of a partial record (" + recordSize + ")";
     }
     return std::nullopt;
+}
+
+std::optional<std::string> LongerThanARun(const ResultContents& c) {
+    constexpr std::uint64_t CompleteRunBytes = std::uint64_t{RecordCount} * RecordSize;
+    if (c.sizeBytes <= CompleteRunBytes) return std::nullopt;
+    return std::to_string(c.sizeBytes) + " bytes, longer than a complete run (" + std::to_string(RecordCount) +
+           " records, " + std::to_string(CompleteRunBytes) + " bytes)";
 }
 
 std::optional<std::string> NonFiniteProblem(const ResultContents& c) {
@@ -85,6 +88,28 @@ std::optional<std::string> BoundaryProblem(const ResultContents& c) {
     return std::nullopt;
 }
 
+std::optional<std::string> InitialLevelProblem(const ResultContents& c) {
+    if (c.records.empty()) return std::nullopt;
+    const Layer exact = ExactLayer(0);
+    for (int i = 0; i < GridSize; ++i)
+        for (int j = 0; j < GridSize; ++j) {
+            const double got = c.records[0].cell[i][j];
+            const double want = exact.cell[i][j];
+            if (std::bit_cast<std::uint64_t>(got) != std::bit_cast<std::uint64_t>(want))
+                return ValuePlace(0, i, j) + " holds " + FormatExact(got) + ", not the exact solution " +
+                       FormatExact(want);
+        }
+    return std::nullopt;
+}
+
+bool WarnIfNotAsTheProgramWrites(const ResultContents& c) {
+    const auto initial = InitialLevelProblem(c);
+    const auto boundary = BoundaryProblem(c);
+    if (initial) std::cerr << "dsview: " << c.name << ": warning: not the exact initial level: " << *initial << "\n";
+    if (boundary) std::cerr << "dsview: " << c.name << ": warning: not the exact boundary: " << *boundary << "\n";
+    return !initial && !boundary;
+}
+
 std::optional<std::string> CompleteRunProblem(const ResultContents& c) {
     if (auto layout = LayoutProblem(c)) return "not a complete run: " + *layout;
     if (c.wholeRecords < static_cast<std::uint64_t>(RecordCount))
@@ -92,6 +117,7 @@ std::optional<std::string> CompleteRunProblem(const ResultContents& c) {
                ") of " + std::to_string(RecordCount);
     if (auto nonFinite = NonFiniteProblem(c)) return *nonFinite;
     if (auto boundary = BoundaryProblem(c)) return *boundary;
+    if (auto initial = InitialLevelProblem(c)) return "record 0 is not the exact initial level: " + *initial;
     return std::nullopt;
 }
 
@@ -101,7 +127,8 @@ void RequireUsableRecords(const ResultContents& c) {
     const bool failedRun = c.trailingBytes != 0 && c.wholeRecords >= 1 &&
                            c.wholeRecords < static_cast<std::uint64_t>(RecordCount);
     if (!failedRun)
-        if (auto layout = LayoutProblem(c)) throw FileError(c.name + ": " + *layout);
+        if (auto layout = LayoutProblem(c))
+            throw FileError(c.name + ": " + (LongerThanARun(c) ? "not a result file: " : "") + *layout);
     if (auto nonFinite = NonFiniteProblem(c)) throw FileError(c.name + ": " + *nonFinite);
     if (failedRun) std::cerr << "dsview: " << c.name << ": " << PartialRecordNote(c) << "\n";
 }
