@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <regex>
 
+#include <sys/stat.h>
+
 #include "solver/grid.hpp"
 #include "tools/dsview/tests/dsview_fixture.hpp"
 
@@ -81,6 +83,23 @@ TEST_F(Export, CsvRowsReadBackExactly) {
                 ASSERT_TRUE(SameBits(x, NodeCoordinate(i)) && SameBits(y, NodeCoordinate(j))) << line;
                 ASSERT_TRUE(SameBits(u, CellValue(bytes, n, i, j))) << line;
             }
+}
+
+// A VTK series puts a file for each record beside OUT: OUT that is not a
+// regular file (a device, a FIFO, a directory) is refused before anything
+// is written, and no record file lands in its directory.
+TEST_F(Export, VtkSeriesNeedsARegularFileAsItsOutput) {
+    const std::filesystem::path fifo = dir / "pipe.pvd";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder.pvd");
+    for (const std::filesystem::path& out : {std::filesystem::path("/dev/null"), fifo, dir / "folder.pvd"}) {
+        const auto run = Run("vtk", out);
+        EXPECT_EQ(run.exitCode, 2) << out;
+        EXPECT_NE(run.err.find("must name a regular file"), std::string::npos) << run.err;
+        std::filesystem::path first = out;
+        first.replace_filename(out.stem().string() + "_000.vti");
+        EXPECT_FALSE(std::filesystem::exists(first)) << first;
+    }
 }
 
 TEST_F(Export, VtkCollectionListsEveryRecordWithItsTime) {

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "src/commands/command_line.hpp"
+#include "src/commands/command_tables.hpp"
 #include "src/commands/commands.hpp"
 #include "src/commands/output_over_input.hpp"
 #include "src/commands/shown_option.hpp"
@@ -59,7 +60,7 @@ int RunAnimate(const Arguments& arguments, std::ostream& out) {
     for (std::size_t n = 0; n < values.size(); ++n)
         animation.addFrame(DrawHeatMap(values[n], range, ShownTitle(shown, static_cast<int>(n)), ShownBarLabel(shown)));
     WriteOutputFile(output, animation.finish());
-    out << c.name << ": " << values.size() << " records (" << (shown == Shown::Solution ? "solution" : "error")
+    out << c.name << ": " << Plural(values.size(), "record", "records") << " (" << (shown == Shown::Solution ? "solution" : "error")
         << ") animated to " << output << "\n";
     return 0;
 }

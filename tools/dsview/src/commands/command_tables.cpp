@@ -12,11 +12,11 @@
 
 namespace dsview {
 
-namespace {
-
 std::string Plural(std::uint64_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
+
+namespace {
 
 std::string DescribeRecord(std::uint64_t record) {
     if (record >= static_cast<std::uint64_t>(RecordCount))

@@ -5,6 +5,7 @@
 // description of a file, error's rows and summary, compare's figures and its
 // verdict within a tolerance.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct LabelledRow {
     std::string label;  // without the colon
     std::string text;
 };
+
+// "1 record", "201 records".
+std::string Plural(std::uint64_t n, const char* one, const char* many);
 
 // Prints rows as "label:" padded to `width` characters, then the text.
 void PrintRows(const std::vector<LabelledRow>& rows, std::size_t width, std::ostream& out);

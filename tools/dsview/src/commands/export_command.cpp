@@ -3,9 +3,12 @@
 #include <filesystem>
 #include <ostream>
 
+#include <sys/stat.h>
+
 #include "solver/grid.hpp"
 
 #include "src/commands/command_line.hpp"
+#include "src/commands/command_tables.hpp"
 #include "src/commands/commands.hpp"
 #include "src/commands/output_over_input.hpp"
 #include "src/figures/validation.hpp"
@@ -63,6 +66,13 @@ int RunExport(const Arguments& arguments, std::ostream& out) {
         line.fail("unknown format '" + format + "' (use npy, csv or vtk)");
     const std::string output = line.has("--output") ? line.required("--output") : line.required("-o");
 
+    // A VTK series is a .pvd beside a file for each record: OUT must be a
+    // file's name, not a device, a FIFO or an open descriptor, whose
+    // directory (/dev, /proc/self/fd) is no place for the record files.
+    struct stat target {};
+    if (format == "vtk" && ::stat(output.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
+        line.fail("--format vtk writes a series of files beside OUT, so OUT must name a regular file, and '" + output +
+                  "' is not one");
     RefuseOutputOverInput(line, {input}, ExportOutputs(format, output));
 
     const ResultContents c = ReadResultFile(input);
@@ -74,7 +84,7 @@ int RunExport(const Arguments& arguments, std::ostream& out) {
         WriteOutputFile(output, EncodeNodeCsv(c.records));
     else
         WriteVtk(c.records, output);
-    out << c.name << ": " << c.records.size() << " records exported as " << format << " to " << output << "\n";
+    out << c.name << ": " << Plural(c.records.size(), "record", "records") << " exported as " << format << " to " << output << "\n";
     return 0;
 }
 
@@ -95,7 +105,8 @@ const Command ExportCommand = {
     "                (structured points, 21 x 21 nodes, spacing 0.05) named\n"
     "                STEM_000.vti, STEM_001.vti, ... beside OUT, where STEM is\n"
     "                OUT's name without .pvd (OUT's directory is made\n"
-    "                where it is missing). Point arrays: u and\n"
+    "                where it is missing; OUT must name a regular file, not a\n"
+    "                device, a FIFO or a descriptor). Point arrays: u and\n"
     "                relative_deviation_percent, |u - exact| / exact in\n"
     "                percent. Open OUT in ParaView for a time series.\n"
     "  -o, --output OUT  the file to write. An existing file is replaced only\n"

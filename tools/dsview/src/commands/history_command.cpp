@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "src/commands/command_line.hpp"
+#include "src/commands/command_tables.hpp"
 #include "src/commands/commands.hpp"
 #include "src/commands/output_over_input.hpp"
 #include "src/figures/deviation.hpp"
@@ -28,7 +29,7 @@ int RunHistory(const Arguments& arguments, std::ostream& out) {
     RequireUsableRecords(c);
     WarnIfNotAsTheProgramWrites(c);
     WriteOutputFile(output, DrawHistorySvg(MeasureRecords(c.records), c.name));
-    out << c.name << ": deviation history of " << c.records.size() << " records drawn to " << output << "\n";
+    out << c.name << ": deviation history of " << Plural(c.records.size(), "record", "records") << " drawn to " << output << "\n";
     return 0;
 }
 
