@@ -68,9 +68,11 @@ int RunExport(const Arguments& arguments, std::ostream& out) {
 
     // A VTK series is a .pvd beside a file for each record: OUT must be a
     // file's name, not a device, a FIFO or an open descriptor, whose
-    // directory (/dev, /proc/self/fd) is no place for the record files.
+    // directory (/dev, /proc/self/fd) is no place for the record files. (A
+    // directory fails as any output that cannot be written does, exit 1.)
     struct stat target {};
-    if (format == "vtk" && ::stat(output.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
+    if (format == "vtk" && ::stat(output.c_str(), &target) == 0 && !S_ISREG(target.st_mode) &&
+        !S_ISDIR(target.st_mode))
         line.fail("--format vtk writes a series of files beside OUT, so OUT must name a regular file, and '" + output +
                   "' is not one");
     RefuseOutputOverInput(line, {input}, ExportOutputs(format, output));
