@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -191,9 +192,14 @@ TEST(OutputCommit, FlushRenameFlushInThatOrder) {
     WriteBytes(dir / "ds.dat", ExactRecordsBytes(3));
     WriteBytes(dir / "u.csv", "previous\n");
     const fs::path log = dir / "trace";
+    // A sanitized dsview leaves its leak check out: LeakSanitizer does not
+    // work under ptrace.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions =
+        "ASAN_OPTIONS=" + std::string(asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") + "detect_leaks=0";
     const auto run = testsupport::RunProgram(
         strace, {"-f", "-y", "-qq", "-o", log.string(), "-e", "trace=fsync,fdatasync,rename,renameat,renameat2",
-                 DSVIEW_PROGRAM, "export", (dir / "ds.dat").string(), "--format", "csv", "-o",
+                 "-E", asanOptions, DSVIEW_PROGRAM, "export", (dir / "ds.dat").string(), "--format", "csv", "-o",
                  (dir / "u.csv").string()});
     if (run.exitCode != 0 && run.err.find("PTRACE") != std::string::npos) GTEST_SKIP() << run.err;
     ASSERT_EQ(run.exitCode, 0) << run.err;

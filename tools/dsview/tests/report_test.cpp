@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
-#include <regex>
 
 #include "solver/grid.hpp"
 #include "src/formats/html_page.hpp"
@@ -113,14 +112,19 @@ TEST_F(Report, CompleteRunFromTheCommandsOwnPieces) {
     // Self-contained: no script, and nothing named outside the file.
     EXPECT_FALSE(Has(html, "<script"));
     EXPECT_TRUE(Has(html, "content=\"default-src 'none'; img-src data:; style-src 'unsafe-inline'\""));
-    const std::regex reference("(src|href)=\"([^\"]*)\"");
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), reference); it != std::sregex_iterator(); ++it)
-        EXPECT_EQ((*it)[2].str().rfind("data:image/", 0), 0u) << (*it)[0].str().substr(0, 60);
+    // (Scanned by hand: std::regex recurses once a character, and a picture's
+    // data URI is tens of kilobytes long.)
+    for (const std::string attribute : {" src=\"", " href=\""})
+        for (auto at = html.find(attribute); at != std::string::npos; at = html.find(attribute, at + 1))
+            EXPECT_EQ(html.compare(at + attribute.size(), 11, "data:image/"), 0) << html.substr(at, 60);
     // Every picture has its alt text.
-    const std::regex image("<img [^>]*>");
     int images = 0;
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), image); it != std::sregex_iterator(); ++it, ++images)
-        EXPECT_TRUE(std::regex_search((*it).str(), std::regex("alt=\"[^\"]{20,}\""))) << (*it).str().substr(0, 80);
+    for (auto at = html.find("<img "); at != std::string::npos; at = html.find("<img ", at + 1), ++images) {
+        const std::string tag = html.substr(at, html.find('>', at) - at);
+        const auto alt = tag.find(" alt=\"");
+        ASSERT_NE(alt, std::string::npos) << tag.substr(0, 80);
+        EXPECT_GE(tag.find('"', alt + 6) - (alt + 6), 20u) << tag.substr(0, 80);
+    }
     EXPECT_EQ(images, 7);
 
     // info's lines and check's are the page's; error's rows are its table's.
