@@ -156,8 +156,8 @@ void FailedRunSection(HtmlPage& page, const ResultContents& c, const std::string
     page.openSection("failed-run", "The file of a failed run", "failed-run");
     page.leadParagraph("This is the file of a failed run.",
                        c.name + " is " + problem + ". The run stopped before level " + std::to_string(EndLevel) + ".");
-    std::string rest = "What follows describes its " + std::to_string(c.wholeRecords) +
-                       (c.wholeRecords == 1 ? " whole record" : " whole records") + ", levels " +
+    std::string rest = "What follows describes its " + Plural(c.wholeRecords, "whole record", "whole records") +
+                       ", levels " +
                        std::to_string(StartLevel) + " to " +
                        std::to_string(LevelOfRecord(static_cast<int>(c.wholeRecords) - 1));
     if (c.trailingBytes != 0)
@@ -178,8 +178,7 @@ void DeviationSection(HtmlPage& page, const ResultContents& c, const std::vector
     else
         page.leadParagraph("Worst deviation:", "none: every record is the exact solution.");
     page.leadParagraph("Mean over the run:", FormatFixed(MeanOverRecords(deviations), 4) + " % (over the interior nodes of " +
-                                                 std::to_string(deviations.size()) +
-                                                 (deviations.size() == 1 ? " record)." : " records)."));
+                                                 Plural(deviations.size(), "record", "records") + ").");
     page.paragraph("The relative deviation |u - exact| / exact, in percent: dsview error's table, its first, worst "
                    "and last rows. The mean is over the 19 x 19 interior nodes; the boundary is the exact solution.",
                    "note");
@@ -248,8 +247,8 @@ void ComparisonSection(HtmlPage& page, const ResultContents& a, const ResultCont
         const Layer distances = UlpDistancesOfRecord(a, b, record);
         const ValueRange range = DrawableRange(0.0, static_cast<double>(rc.largestUlps));
         const std::string what = std::to_string(rc.differing) + " of its " + std::to_string(rc.compared) +
-                                 " compared values differ, the most by " + std::to_string(rc.largestUlps) +
-                                 (rc.largestUlps == 1 ? " ulp" : " ulps") + " at node (" + std::to_string(rc.ulpsI) +
+                                 " compared values differ, the most by " + Plural(rc.largestUlps, "ulp", "ulps") +
+                                 " at node (" + std::to_string(rc.ulpsI) +
                                  "," + std::to_string(rc.ulpsJ) + ")";
         char title[96];
         std::snprintf(title, sizeof title, "distance in ulps, record %d, level %d", record, LevelOfRecord(record));
@@ -323,7 +322,7 @@ int RunReport(const Arguments& arguments, std::ostream& out) {
     if (other) ComparisonSection(page, c, *other);
 
     WriteOutputFile(output, page.finish());
-    out << c.name << ": report of " << c.records.size() << (c.records.size() == 1 ? " record" : " records")
+    out << c.name << ": report of " << Plural(c.records.size(), "record", "records")
         << (other ? " compared with " + other->name : std::string()) << " written to " << output << "\n";
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "extended/uint128.hpp"
 #include "solver/grid.hpp"
 #include "src/dsview_error.hpp"
 #include "src/figures/number_format.hpp"
@@ -12,6 +13,13 @@
 namespace dsview {
 
 namespace {
+
+using extended::Add;
+using extended::IsZero;
+using extended::Less;
+using extended::ShiftLeft;
+using extended::Sub;
+using extended::U128;
 
 constexpr std::uint64_t ValuesPerRecord = GridSize * GridSize;
 
@@ -42,62 +50,30 @@ Significand SignificandOf(double v) {
     return r;
 }
 
-// An unsigned integer of 128 bits: the few steps an exact quotient needs,
-// on every machine (the 32-bit ones have no 128-bit type).
-struct Wide {
-    std::uint64_t high = 0, low = 0;
-    Wide() = default;
-    explicit Wide(std::uint64_t v) : low(v) {}
-    Wide shifted(int bits) const {  // 0 <= bits < 64, nothing shifted out
-        Wide r = *this;
-        if (bits == 0) return r;
-        r.high = (high << bits) | (low >> (64 - bits));
-        r.low = low << bits;
-        return r;
-    }
-    Wide plus(const Wide& o) const {
-        Wide r;
-        r.low = low + o.low;
-        r.high = high + o.high + (r.low < low ? 1 : 0);
-        return r;
-    }
-    Wide plus(std::uint64_t v) const { return plus(Wide(v)); }
-    Wide minus(const Wide& o) const {  // o <= *this
-        Wide r;
-        r.low = low - o.low;
-        r.high = high - o.high - (low < o.low ? 1 : 0);
-        return r;
-    }
-    Wide minus(std::uint64_t v) const { return minus(Wide(v)); }
-    bool operator<(const Wide& o) const { return high != o.high ? high < o.high : low < o.low; }
-    bool operator==(const Wide& o) const { return high == o.high && low == o.low; }
-    bool isZero() const { return high == 0 && low == 0; }
-};
-
 // The double nearest n / d (ties to even) for n, d > 0 below 2^110 whose
 // quotient lies in the normal range: long division, one bit at a time.
-double NearestQuotient(Wide n, Wide d) {
-    if (n.isZero()) return 0.0;
+double NearestQuotient(U128 n, U128 d) {
+    if (IsZero(n)) return 0.0;
     int exponent = 0;
-    while (n < d) {
-        n = n.shifted(1);
+    while (Less(n, d)) {
+        n = ShiftLeft(n, 1);
         --exponent;
     }
-    while (!(n < d.shifted(1))) {
-        d = d.shifted(1);
+    while (!Less(n, ShiftLeft(d, 1))) {
+        d = ShiftLeft(d, 1);
         ++exponent;
     }
     // Now d <= n < 2d: 53 digits of n / d, then the rest against a half.
     std::uint64_t q = 0;
     for (int bit = 0; bit < 53; ++bit) {
         q <<= 1;
-        if (!(n < d)) {
-            n = n.minus(d);
+        if (!Less(n, d)) {
+            n = Sub(n, d);
             q |= 1;
         }
-        n = n.shifted(1);
+        n = ShiftLeft(n, 1);
     }
-    if (d < n || (n == d && (q & 1) != 0)) ++q;
+    if (Less(d, n) || (!Less(n, d) && (q & 1) != 0)) ++q;
     if (q == (std::uint64_t{1} << 53)) {
         q >>= 1;
         ++exponent;
@@ -126,8 +102,8 @@ double RelativeDifference(double a, double b) {
     // Below 2^-55 the distance from 1 is under a quarter of the spacing of
     // the doubles next to 1 on either side: the nearest double is 1.
     if (k > 55) return 1.0;
-    const Wide denominator = Wide(s.digits).shifted(k);
-    const Wide numerator = sameSign ? denominator.minus(m.digits) : denominator.plus(m.digits);
+    const U128 denominator = ShiftLeft(U128{0, s.digits}, static_cast<unsigned>(k));
+    const U128 numerator = sameSign ? Sub(denominator, U128{0, m.digits}) : Add(denominator, U128{0, m.digits});
     return NearestQuotient(numerator, denominator);
 }
 
