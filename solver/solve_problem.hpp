@@ -90,9 +90,27 @@ void ImplicitPass(const Layer& previous, Layer& next, int k, double t) {
 
 }  // namespace hopscotch_detail
 
+// Level k from level k - 1: the boundary from the exact solution at t_k, then
+// the explicit and the implicit pass. `next` is rewritten completely.
+template <class Model>
+void AdvanceLevel(const Layer& previous, Layer& next, int k) {
+    using namespace hopscotch_detail;
+    const double t = LevelTime(k);
+    FillBoundary<Model>(next, t);
+    ExplicitPass<Model>(previous, next, k, LevelTime(k - 1));
+    ImplicitPass<Model>(previous, next, k, t);
+}
+
+// The initial level from the exact solution.
+template <class Model>
+void FillInitialLevel(Layer& layer) {
+    for (int i = 0; i < GridSize; ++i)
+        for (int j = 0; j < GridSize; ++j)
+            layer.cell[i][j] = Model::ExactSolution(NodeCoordinate(i), NodeCoordinate(j), StartTime);
+}
+
 template <class Model>
 void SolveProblem(const char* name) {
-    using namespace hopscotch_detail;
     ResultFile file;
     Layer oldLayer;
     Layer newLayer;  // rewritten completely in every step, never cleared
@@ -100,18 +118,13 @@ void SolveProblem(const char* name) {
     OpenResultFile(file, name, RecordSize);
     CheckIoResult();
 
-    for (int i = 0; i < GridSize; ++i)
-        for (int j = 0; j < GridSize; ++j)
-            oldLayer.cell[i][j] = Model::ExactSolution(NodeCoordinate(i), NodeCoordinate(j), StartTime);
+    FillInitialLevel<Model>(oldLayer);
 
     WriteRecord(file, &oldLayer);
     CheckIoResult();
 
     for (int k = StartLevel + 1; k <= EndLevel; ++k) {
-        const double t = LevelTime(k);
-        FillBoundary<Model>(newLayer, t);
-        ExplicitPass<Model>(oldLayer, newLayer, k, LevelTime(k - 1));
-        ImplicitPass<Model>(oldLayer, newLayer, k, t);
+        AdvanceLevel<Model>(oldLayer, newLayer, k);
         if (k % 2 == 0) {
             WriteRecord(file, &newLayer);
             CheckIoResult();
