@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -38,7 +39,7 @@ constexpr std::size_t CompleteFileSize = 201 * RecordSize;
 constexpr uid_t Nobody = 65534;
 
 // The check in the run that found the failure; the report's place names it.
-enum class Site { None, Creation, FirstRecord, LaterRecord };
+enum class Site { None, Creation, FirstRecord, LaterRecord, Closing };
 
 // What the run leaves on the standard output that the test reads.
 enum class Output { Nothing, Report };
@@ -258,6 +259,25 @@ const Situation Situations[] = {
      },
      5, Output::Nothing, Site::Creation, [](const fs::path& dir) { ExpectReport(ReadFileBytes(dir / "report"), 5); }},
 
+    // The file system reports a write error only when the file is closed
+    // (EIO): the run has written every record, yet must not end with 0.
+    {"ClosingDsDatFails",
+     [](const fs::path&, ChildOptions& options) {
+         options.beforeExec = [] {
+             if (::setenv("LD_PRELOAD", CLOSE_FAILS_LIBRARY, 1) != 0) ChildFailed();
+             // The sanitizer build's runtime then no longer comes first.
+             const char* given = std::getenv("ASAN_OPTIONS");
+             const std::string asan = std::string(given ? given : "") + ":verify_asan_link_order=0";
+             if (::setenv("ASAN_OPTIONS", asan.c_str(), 1) != 0) ChildFailed();
+         };
+         return Program();
+     },
+     31, Output::Report, Site::Closing,
+     [](const fs::path& dir) {
+         EXPECT_EQ(Entries(dir), std::set<std::string>{"ds.dat"});
+         ExpectSameBytes(ReadFileBytes(dir / "ds.dat"), NormalResult());
+     }},
+
     {"ExistingDsDatReplaced",
      [](const fs::path& dir, ChildOptions&) {
          WriteBytes(dir / "ds.dat", std::string(CompleteFileSize + 5000, 'x'));
@@ -339,8 +359,9 @@ INSTANTIATE_TEST_SUITE_P(RealFaults, FailurePath, ::testing::ValuesIn(Situations
 
 // The place in a report names the check that found the failure: the same
 // check always gives the same place, whatever the fault, and the creation,
-// first-record and later-record checks each give a different one. So a
-// failure reported at the creation check happened before any computation.
+// first-record, later-record and closing checks each give a different one. So a
+// failure reported at the creation check happened before any computation,
+// and one reported at the closing check after the last record.
 TEST(FailureSite, EachCheckHasAPlaceOfItsOwn) {
     std::map<Site, std::set<std::string>> places;
     for (const Situation& situation : Situations) {
@@ -356,7 +377,7 @@ TEST(FailureSite, EachCheckHasAPlaceOfItsOwn) {
         EXPECT_EQ(seen.size(), 1u) << "site " << static_cast<int>(site);
         all.insert(seen.begin(), seen.end());
     }
-    const std::size_t sites = FullDeviceAvailable() ? 3 : 2;  // the first record fails only there
+    const std::size_t sites = FullDeviceAvailable() ? 4 : 3;  // the first record fails only there
     EXPECT_EQ(places.size(), sites);
     EXPECT_EQ(all.size(), sites);
 }
