@@ -88,3 +88,13 @@ Ext ExtCos(Ext x);
 // the (exact) extended value; the argument arrives in a register.
 Ext ExtSinOfDouble(double x);
 Ext ExtCosOfDouble(double x);
+
+// The same calls on n arguments at once (n >= 0): y[k] is the scalar entry's
+// result for the k-th argument, bit for bit, with the scalar entry's
+// exceptions; nothing is written past y[n - 1], and y may be the argument
+// array itself (ExtExpEach). The arguments are independent, so their first
+// paths run side by side, in vector lanes where the processor has them;
+// every argument the lanes do not decide goes down the scalar ladder.
+void ExtExpEach(const Ext* x, Ext* y, int n);
+void ExtSinOfDoubleEach(const double* t, Ext* y, int n);
+void ExtCosOfDoubleEach(const double* t, Ext* y, int n);

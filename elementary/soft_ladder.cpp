@@ -98,3 +98,16 @@ Ext ExtCosOfDouble(double x) { return SinCosOfDouble(x, true); }
 Ext ExtSinOfDouble(double x) { return ExtSin(Ext{x}); }
 Ext ExtCosOfDouble(double x) { return ExtCos(Ext{x}); }
 #endif
+
+// The batches: the scalar entries in turn (no lanes in this build).
+void ExtExpEach(const Ext* x, Ext* y, int n) {
+    for (int k = 0; k < n; ++k) y[k] = ExtExp(x[k]);
+}
+
+void ExtSinOfDoubleEach(const double* t, Ext* y, int n) {
+    for (int k = 0; k < n; ++k) y[k] = ExtSinOfDouble(t[k]);
+}
+
+void ExtCosOfDoubleEach(const double* t, Ext* y, int n) {
+    for (int k = 0; k < n; ++k) y[k] = ExtCosOfDouble(t[k]);
+}

@@ -133,3 +133,15 @@ long double ExtCos(long double x) { return elementary::SinCos(x, true); }
 long double ExtSinOfDouble(double x) { return elementary::SinCosOfDouble(x, false); }
 
 long double ExtCosOfDouble(double x) { return elementary::SinCosOfDouble(x, true); }
+
+void ExtExpEach(const long double* x, long double* y, int n) {
+    for (int k = 0; k < n; ++k) y[k] = ExtExp(x[k]);
+}
+
+void ExtSinOfDoubleEach(const double* t, long double* y, int n) {
+    for (int k = 0; k < n; ++k) y[k] = elementary::SinCosOfDouble(t[k], false);
+}
+
+void ExtCosOfDoubleEach(const double* t, long double* y, int n) {
+    for (int k = 0; k < n; ++k) y[k] = elementary::SinCosOfDouble(t[k], true);
+}

@@ -9,17 +9,12 @@
 // function's argument or result).
 
 #include "output/result_file.hpp"
+#include "solver/coefficients.hpp"
 #include "solver/constants.hpp"
 #include "solver/grid.hpp"
 #include "solver/layer.hpp"
 
 namespace hopscotch_detail {
-
-// The five coefficient values of one node, rounded to double, evaluated in
-// the order a1, a2, b1, b2, f.
-struct Coefficients {
-    double a1, a2, b1, b2, f;
-};
 
 template <class Model>
 Coefficients EvaluateCoefficients(double x, double y, double t) {
@@ -32,9 +27,42 @@ Coefficients EvaluateCoefficients(double x, double y, double t) {
     return c;
 }
 
+// The nodes of one pass: every interior node of one parity, row after row.
+inline constexpr int PassCapacity = ((GridSize - 2) * (GridSize - 2) + 1) / 2;
+struct PassNodes {
+    int count = 0;
+    int i[PassCapacity], j[PassCapacity];
+    double x[PassCapacity], y[PassCapacity];
+};
+
+// The coefficients of all nodes of a pass at time t, before any is updated
+// (they depend on the node and t alone): through the model's batch where it
+// has one (ParabolicModel::CoefficientsEach), else node after node.
+template <class Model>
+void EvaluateCoefficientsEach(const PassNodes& nodes, double t, Coefficients* c) {
+    if constexpr (requires { Model::CoefficientsEach(nodes.x, nodes.y, t, c, nodes.count); }) {
+        Model::CoefficientsEach(nodes.x, nodes.y, t, c, nodes.count);
+    } else {
+        for (int k = 0; k < nodes.count; ++k) c[k] = EvaluateCoefficients<Model>(nodes.x[k], nodes.y[k], t);
+    }
+}
+
 // First interior column j of row i with k + i + j of the given parity (0
 // even, 1 odd); the nodes of that kind follow at steps of 2.
 inline int FirstColumn(int k, int i, int parity) { return ((k + i + 1) % 2 == parity) ? 1 : 2; }
+
+inline void CollectPassNodes(PassNodes& nodes, int k, int parity) {
+    nodes.count = 0;
+    for (int i = 1; i < GridSize - 1; ++i) {
+        for (int j = FirstColumn(k, i, parity); j < GridSize - 1; j += 2) {
+            nodes.i[nodes.count] = i;
+            nodes.j[nodes.count] = j;
+            nodes.x[nodes.count] = NodeCoordinate(i);
+            nodes.y[nodes.count] = NodeCoordinate(j);
+            ++nodes.count;
+        }
+    }
+}
 
 template <class Model>
 void FillBoundary(Layer& layer, double t) {
@@ -45,15 +73,21 @@ void FillBoundary(Layer& layer, double t) {
     for (int j = 0; j < GridSize; ++j) layer.cell[Last][j] = Model::ExactSolution(1.0, NodeCoordinate(j), t);
 }
 
-// Forward step at the nodes with k + i + j even, coefficients at t_(k-1).
+// Forward step at the nodes with k + i + j even, coefficients at t_(k-1),
+// all of them evaluated first.
 // Five partial sums, each stored in the new cell before the next is formed.
 template <class Model>
 void ExplicitPass(const Layer& previous, Layer& next, int k, double tPrevious) {
     const auto& o = previous.cell;
     auto& n = next.cell;
-    for (int i = 1; i < GridSize - 1; ++i) {
-        for (int j = FirstColumn(k, i, 0); j < GridSize - 1; j += 2) {
-            const auto [a1, a2, b1, b2, f] = EvaluateCoefficients<Model>(NodeCoordinate(i), NodeCoordinate(j), tPrevious);
+    PassNodes nodes;
+    CollectPassNodes(nodes, k, 0);
+    Coefficients coefficients[PassCapacity];
+    EvaluateCoefficientsEach<Model>(nodes, tPrevious, coefficients);
+    for (int node = 0; node < nodes.count; ++node) {
+        {
+            const int i = nodes.i[node], j = nodes.j[node];
+            const auto [a1, a2, b1, b2, f] = coefficients[node];
             n[i][j] = static_cast<double>((Ext{o[i + 1][j]} - o[i - 1][j]) * TimeStep * a1 / DoubleSpaceStep + o[i][j]);
             n[i][j] = static_cast<double>((Ext{o[i][j + 1]} - o[i][j - 1]) * TimeStep * a2 / DoubleSpaceStep + n[i][j]);
             n[i][j] = static_cast<double>(((Ext{o[i + 1][j]} - Ext{2.0} * o[i][j]) + o[i - 1][j]) * TimeStep * b1 /
@@ -67,16 +101,22 @@ void ExplicitPass(const Layer& previous, Layer& next, int k, double tPrevious) {
     }
 }
 
-// Backward step at the nodes with k + i + j odd, coefficients at t_k. All
+// Backward step at the nodes with k + i + j odd, coefficients at t_k (all
+// evaluated first). All
 // four neighbours already hold level k, so the update is direct. The
 // accumulator T is rounded after each term; the divisor stays extended.
 template <class Model>
 void ImplicitPass(const Layer& previous, Layer& next, int k, double t) {
     const auto& o = previous.cell;
     auto& n = next.cell;
-    for (int i = 1; i < GridSize - 1; ++i) {
-        for (int j = FirstColumn(k, i, 1); j < GridSize - 1; j += 2) {
-            const auto [a1, a2, b1, b2, f] = EvaluateCoefficients<Model>(NodeCoordinate(i), NodeCoordinate(j), t);
+    PassNodes nodes;
+    CollectPassNodes(nodes, k, 1);
+    Coefficients coefficients[PassCapacity];
+    EvaluateCoefficientsEach<Model>(nodes, t, coefficients);
+    for (int node = 0; node < nodes.count; ++node) {
+        {
+            const int i = nodes.i[node], j = nodes.j[node];
+            const auto [a1, a2, b1, b2, f] = coefficients[node];
             double acc = static_cast<double>((Ext{n[i + 1][j]} - n[i - 1][j]) * TimeStep * a1 / DoubleSpaceStep);
             acc = static_cast<double>((Ext{n[i][j + 1]} - n[i][j - 1]) * TimeStep * a2 / DoubleSpaceStep + acc);
             acc = static_cast<double>((Ext{n[i + 1][j]} + n[i - 1][j]) * TimeStep * b1 / SpaceStepSquared + acc);

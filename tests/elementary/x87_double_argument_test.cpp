@@ -137,6 +137,50 @@ TEST_P(SinCosOfDouble, EveryBranchMatchesTheExtendedEntriesAndMpfr) {
     EXPECT_EQ(check.mismatches, 0);
 }
 
+// The first path's range ends at 2^8, where the bounds its reduction states
+// end (|k| < 2^17). On both sides of that edge and across [2^8, 2^9) the
+// double entries give ExtSin's and ExtCos's results bit for bit: random
+// doubles, the 2000 next to 2^8 on either side, and those next to the
+// multiples of pi/4 there, where an error of the reduction counts most.
+TEST_P(SinCosOfDouble, EqualTheExtendedEntriesNextTo2To8AndUpTo2To9) {
+    std::mt19937_64 rng(47);
+    long checked = 0, mismatches = 0;
+    const auto check = [&](double x) {
+        for (const bool cosine : {false, true}) {
+            const long double got = cosine ? ExtCosOfDouble(x) : ExtSinOfDouble(x);
+            const long double want = cosine ? ExtCos(x) : ExtSin(x);
+            ++checked;
+            if (!SameBits(got, want) && ++mismatches <= 10)
+                ADD_FAILURE() << (cosine ? "cos" : "sin") << "OfDouble(" << Hex(x) << ") = " << Hex(got)
+                              << ", extended entry " << Hex(want);
+        }
+    };
+    double up = 0x1p8, down = 0x1p8;
+    for (int i = 0; i < 2000; ++i) {
+        for (double v : {up, down, -up, -down}) check(v);
+        up = std::nextafter(up, HUGE_VAL);
+        down = std::nextafter(down, -HUGE_VAL);
+    }
+    for (int i = 0; i < 40000; ++i) {
+        const double x = RandomDouble(rng, 8, 8);
+        check(x);
+        check(0x1.92p8 + std::fabs(x) * (0x1p9 - 0x1.92p8) * 0x1p-9);  // [402, 512): |k| >= 2^17
+    }
+    for (long k = 325; k <= 652; ++k) {
+        mpfr_t v;
+        mpfr_init2(v, 300);
+        mpfr_const_pi(v, MPFR_RNDN);
+        mpfr_mul_si(v, v, k, MPFR_RNDN);
+        mpfr_div_2ui(v, v, 2, MPFR_RNDN);
+        double x = mpfr_get_d(v, MPFR_RNDN);
+        mpfr_clear(v);
+        for (int i = 0; i < 8; ++i) x = std::nextafter(x, -HUGE_VAL);
+        for (int i = 0; i < 17; ++i, x = std::nextafter(x, HUGE_VAL)) check(x);
+    }
+    EXPECT_GT(checked, 180000);
+    EXPECT_EQ(mismatches, 0);
+}
+
 // Doubles where the first path's rounding test cannot decide (about one in
 // 2^12 where the result is not small): the entry hands them to the 128-bit
 // integer path and the result is still MPFR's. Searched for in the run's range and around it with the variant
