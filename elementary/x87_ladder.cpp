@@ -23,9 +23,11 @@
 
 #include "elementary/elementary.hpp"
 #include "elementary/first_fma.hpp"
+#include "elementary/first_lanes.hpp"
 #include "elementary/int128.hpp"
 #include "elementary/int128_tables.hpp"
 #include "elementary/x87_first.hpp"
+#include "elementary/x87_round.hpp"
 #include "extended/format.hpp"
 #include "extended/long_double.hpp"
 
@@ -134,14 +136,81 @@ long double ExtSinOfDouble(double x) { return elementary::SinCosOfDouble(x, fals
 
 long double ExtCosOfDouble(double x) { return elementary::SinCosOfDouble(x, true); }
 
+// exp of n arguments: the first path of up to 16 at once in lanes
+// (first_lanes.hpp), each lane's result through the x87's rounding test as
+// in ExtExpOfDoubleDouble; a lane the test fails, and every argument outside
+// the path's range, takes the scalar ladder (ExtExp), so every result and
+// exception is the scalar entry's. The arguments of a group are read before
+// any of its results is written: y may be x.
 void ExtExpEach(const long double* x, long double* y, int n) {
-    for (int k = 0; k < n; ++k) y[k] = ExtExp(x[k]);
+    using namespace elementary;
+    constexpr int Group = 16;  // a multiple of every lane width
+    const ExpLanes lanes = gFirstPathUsesFma ? gExpLanes : ExpLanes::Sse2Split;
+    alignas(64) double xh[Group], xl[Group];
+    FirstEvaluation v[Group];
+    long double arg[Group];
+    bool inRange[Group];
+    for (int first = 0; first < n; first += Group) {
+        const int m = n - first < Group ? n - first : Group;
+        for (int l = 0; l < m; ++l) {
+            arg[l] = x[first + l];
+            // ExtExp's range check and conversions (elementary.hpp).
+            const long double ax = __builtin_fabsl(arg[l]);
+            inRange[l] = std::isless(ax, 0x1p9L) && std::isgreaterequal(ax, 0x1p-63L);
+            if (inRange[l]) {
+                xh[l] = static_cast<double>(arg[l]);
+                xl[l] = static_cast<double>(arg[l] - xh[l]);
+            } else {
+                xh[l] = 1.0;  // a harmless stand-in: the lane's result is not used
+                xl[l] = 0.0;
+            }
+        }
+        for (int l = m; l < Group; ++l) {
+            xh[l] = 1.0;
+            xl[l] = 0.0;
+        }
+        // Only the lanes that hold arguments (rounded up to a multiple of 8).
+        FirstExpInLanes(lanes, xh, xl, v, (m + 7) & ~7);
+        for (int l = 0; l < m; ++l) {
+            long double rounded;
+            y[first + l] = inRange[l] && FirstRoundsSurely(v[l], &rounded) ? rounded : ExtExp(arg[l]);
+        }
+    }
 }
 
-void ExtSinOfDoubleEach(const double* t, long double* y, int n) {
-    for (int k = 0; k < n; ++k) y[k] = elementary::SinCosOfDouble(t[k], false);
+namespace elementary {
+namespace {
+
+// sin or cos of n doubles as ExtExpEach takes exp: the first path in lanes
+// for the arguments in its range (SinCosOfDouble's check), the x87's
+// rounding test per lane, the scalar entry for the rest.
+void SinCosOfDoubleEach(const double* t, long double* y, int n, bool cosine) {
+    constexpr int Group = 16;
+    const ExpLanes lanes = gFirstPathUsesFma ? gExpLanes : ExpLanes::Sse2Split;
+    alignas(64) double x[Group];
+    FirstEvaluation v[Group];
+    bool inRange[Group];
+    for (int first = 0; first < n; first += Group) {
+        const int m = n - first < Group ? n - first : Group;
+        for (int l = 0; l < m; ++l) {
+            const double a = t[first + l];
+            uint64_t bits;
+            std::memcpy(&bits, &a, sizeof bits);
+            inRange[l] = ((bits >> 52) & 0x7ff) - (1023 - 32) < 40;
+            x[l] = inRange[l] ? a : 1.0;  // a harmless stand-in: the lane's result is not used
+        }
+        for (int l = m; l < Group; ++l) x[l] = 1.0;
+        FirstSinCosInLanes(lanes, x, cosine, v, (m + 7) & ~7);
+        for (int l = 0; l < m; ++l) {
+            long double rounded;
+            y[first + l] = inRange[l] && FirstRoundsSurely(v[l], &rounded) ? rounded : SinCosOfDouble(t[first + l], cosine);
+        }
+    }
 }
 
-void ExtCosOfDoubleEach(const double* t, long double* y, int n) {
-    for (int k = 0; k < n; ++k) y[k] = elementary::SinCosOfDouble(t[k], true);
-}
+}  // namespace
+}  // namespace elementary
+
+void ExtSinOfDoubleEach(const double* t, long double* y, int n) { elementary::SinCosOfDoubleEach(t, y, n, false); }
+
+void ExtCosOfDoubleEach(const double* t, long double* y, int n) { elementary::SinCosOfDoubleEach(t, y, n, true); }

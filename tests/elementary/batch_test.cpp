@@ -19,6 +19,7 @@
 #include "elementary/elementary.hpp"
 #include "elementary/first.hpp"
 #include "elementary/first_fma.hpp"
+#include "elementary/first_lanes.hpp"
 #include "elementary/int128_tables.hpp"
 #include "elementary/x87_round.hpp"
 #include "extended/long_double.hpp"
@@ -169,20 +170,39 @@ long double Ordinary(Batch b, std::mt19937_64& rng) {
     return b == Batch::Exp ? RandomIn(rng, -7.0L, 13.0L) : static_cast<double>(RandomIn(rng, 1.5L, 3.2L));
 }
 
-class BatchEntries : public ::testing::TestWithParam<bool> {
+// The first path's variants and lanes: split products in SSE2 lanes, fused
+// ones in AVX2 and in AVX-512 lanes, each where the processor has them.
+enum class Variant { Split, FusedAvx2, FusedAvx512 };
+
+class BatchEntries : public ::testing::TestWithParam<Variant> {
 protected:
     void SetUp() override {
-        if (GetParam() && !elementary::CpuHasFma()) GTEST_SKIP() << "no FMA on this processor";
-        saved_ = elementary::gFirstPathUsesFma;
-        elementary::gFirstPathUsesFma = GetParam();
+        const Variant v = GetParam();
+        const elementary::ExpLanes lanes = v == Variant::FusedAvx512 ? elementary::ExpLanes::Avx512Fused
+                                                                     : elementary::ExpLanes::Avx2Fused;
+        if (v != Variant::Split && !(elementary::CpuHasFma() && elementary::CpuHasExpLanes(lanes)))
+            GTEST_SKIP() << "no such lanes on this processor";
+        savedFma_ = elementary::gFirstPathUsesFma;
+        savedLanes_ = elementary::gExpLanes;
+        elementary::gFirstPathUsesFma = v != Variant::Split;
+        if (v != Variant::Split) elementary::gExpLanes = lanes;
     }
-    void TearDown() override { elementary::gFirstPathUsesFma = saved_; }
+    void TearDown() override {
+        elementary::gFirstPathUsesFma = savedFma_;
+        elementary::gExpLanes = savedLanes_;
+    }
 
 private:
-    bool saved_ = false;
+    bool savedFma_ = false;
+    elementary::ExpLanes savedLanes_ = elementary::ExpLanes::Sse2Split;
 };
-INSTANTIATE_TEST_SUITE_P(Variants, BatchEntries, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Fused" : "Split"; });
+INSTANTIATE_TEST_SUITE_P(Variants, BatchEntries,
+                         ::testing::Values(Variant::Split, Variant::FusedAvx2, Variant::FusedAvx512),
+                         [](const ::testing::TestParamInfo<Variant>& i) {
+                             return i.param == Variant::Split       ? "SplitSse2"
+                                    : i.param == Variant::FusedAvx2 ? "FusedAvx2"
+                                                                    : "FusedAvx512";
+                         });
 
 constexpr Batch kBatches[] = {Batch::Exp, Batch::SinOfDouble, Batch::CosOfDouble};
 
@@ -257,6 +277,69 @@ TEST_P(BatchEntries, ExpInPlace) {
         ExtExpEach(x.data(), x.data(), n);
         for (int k = 0; k < n; ++k) EXPECT_TRUE(SameBits(x[k], want[k])) << "length " << n << " position " << k;
     }
+}
+
+// The lanes' hi, lo and e against the scalar first path's, bit for bit, on
+// the run's range and the path's whole range: the rounding test's bound is
+// the scalar path's only because every lane repeats its operations.
+TEST_P(BatchEntries, LanesGiveTheScalarFirstPathsBits) {
+    std::mt19937_64 rng(3605);
+    const bool fused = elementary::gFirstPathUsesFma;
+    const elementary::ExpLanes lanes = fused ? elementary::gExpLanes : elementary::ExpLanes::Sse2Split;
+    constexpr int n = 4096;
+    std::vector<double> xh(n), xl(n);
+    for (int k = 0; k < n; ++k) {
+        const long double x = k % 2 ? RandomIn(rng, -11.0L, 13.0L) : RandomByExponent(rng, -63, 8);
+        xh[k] = static_cast<double>(x);
+        xl[k] = static_cast<double>(x - xh[k]);
+    }
+    std::vector<elementary::FirstEvaluation> v(n);
+    elementary::FirstExpInLanes(lanes, xh.data(), xl.data(), v.data(), n);
+    int differences = 0;
+    for (int k = 0; k < n; ++k) {
+        const elementary::FirstEvaluation w = fused ? elementary::FirstExpFused(xh[k], xl[k])
+                                                    : elementary::FirstExpSplit(xh[k], xl[k]);
+        if (std::memcmp(&v[k], &w, sizeof w) != 0 && ++differences <= 5)
+            ADD_FAILURE() << "lane " << k % 8 << " of " << Hex(xh[k]) << " + " << Hex(xl[k]) << ": " << Hex(v[k].hi)
+                          << " " << Hex(v[k].lo) << " " << Hex(v[k].e) << ", scalar " << Hex(w.hi) << " "
+                          << Hex(w.lo) << " " << Hex(w.e);
+    }
+    EXPECT_EQ(differences, 0);
+}
+
+// The same for sin and cos, the lanes that hand over included (j = 0, |r| <
+// 2^-16: the doubles next to multiples of pi/2).
+TEST_P(BatchEntries, SinCosLanesGiveTheScalarFirstPathsBits) {
+    std::mt19937_64 rng(3606);
+    const bool fused = elementary::gFirstPathUsesFma;
+    const elementary::ExpLanes lanes = fused ? elementary::gExpLanes : elementary::ExpLanes::Sse2Split;
+    constexpr int n = 4096;
+    std::vector<double> x(n);
+    for (int k = 0; k < n; ++k) {
+        switch (k % 4) {
+            case 0: x[k] = static_cast<double>(RandomIn(rng, 1.5L, 3.2L)); break;
+            case 1: x[k] = static_cast<double>(RandomByExponent(rng, -32, 7)); break;
+            case 2: x[k] = static_cast<double>(0x1.921fb54442d18p+0L * static_cast<long double>(rng() % 160)); break;
+            default: x[k] = static_cast<double>(RandomIn(rng, -255.0L, 255.0L)); break;
+        }
+        if (!(std::fabs(x[k]) >= 0x1p-32)) x[k] = 1.0;
+    }
+    std::vector<elementary::FirstEvaluation> v(n);
+    int differences = 0, handedOver = 0;
+    for (const bool cosine : {false, true}) {
+        elementary::FirstSinCosInLanes(lanes, x.data(), cosine, v.data(), n);
+        for (int k = 0; k < n; ++k) {
+            const elementary::FirstEvaluation w = fused ? elementary::FirstSinCosFused(x[k], cosine)
+                                                        : elementary::FirstSinCosSplit(x[k], cosine);
+            handedOver += std::isnan(w.hi);
+            if (std::memcmp(&v[k], &w, sizeof w) != 0 && ++differences <= 5)
+                ADD_FAILURE() << (cosine ? "cos" : "sin") << " lane " << k % 8 << " of " << Hex(x[k]) << ": "
+                              << Hex(v[k].hi) << " " << Hex(v[k].lo) << " " << Hex(v[k].e) << ", scalar "
+                              << Hex(w.hi) << " " << Hex(w.lo) << " " << Hex(w.e);
+        }
+    }
+    EXPECT_GT(handedOver, 0);
+    EXPECT_EQ(differences, 0);
 }
 
 }  // namespace
