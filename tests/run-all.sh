@@ -37,7 +37,7 @@ tools=(
   aarch64-linux-gnu-g++:g++-aarch64-linux-gnu riscv64-linux-gnu-g++:g++-riscv64-linux-gnu
   s390x-linux-gnu-g++:g++-s390x-linux-gnu i686-linux-gnu-g++:g++-i686-linux-gnu
   qemu-aarch64-static:qemu-user-static qemu-riscv64-static:qemu-user-static qemu-s390x-static:qemu-user-static
-  qemu-i386-static:qemu-user-static
+  qemu-i386-static:qemu-user-static qemu-x86_64-static:qemu-user-static
   addr2line:binutils objcopy:binutils aarch64-linux-gnu-addr2line:binutils-aarch64-linux-gnu
   aarch64-linux-gnu-nm:binutils-aarch64-linux-gnu riscv64-linux-gnu-nm:binutils-riscv64-linux-gnu s390x-linux-gnu-nm:binutils-s390x-linux-gnu
   i686-linux-gnu-nm:binutils-i686-linux-gnu i686-w64-mingw32-nm:binutils-mingw-w64-i686 x86_64-w64-mingw32-nm:binutils-mingw-w64-x86-64
@@ -81,6 +81,9 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DDSVIEW_REQUIRE_PICTURES=ON
   -DHOPSCOTCH_RISCV64_BUILD_DIR="$PWD/build-riscv64" -DHOPSCOTCH_S390X_BUILD_DIR="$PWD/build-s390x" \
   -DHOPSCOTCH_WASM_BUILD_DIR="$PWD/build-wasm" -DHOPSCOTCH_I686_BUILD_DIR="$PWD/build-i686"
 cmake --build build-test -j"$JOBS"
+# Among them CanonicalResultFile.{qemu64,Nehalem,Haswell}: the native program
+# under qemu-x86_64-static on processors without AVX-512, AVX2 or FMA (the
+# first path's narrower lanes) writes the canonical file.
 ctest --test-dir build-test --output-on-failure -j"$JOBS"
 
 # --- the POSIX layer without its Linux specifics (as on every other POSIX system)
