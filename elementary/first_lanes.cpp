@@ -7,13 +7,32 @@
 namespace elementary {
 
 void FirstExpLanesSse2(const double* xh, const double* xl, FirstEvaluation* out, int n);
+void FirstSinCosLanesSse2(const double* x, bool cosine, FirstEvaluation* out, int n);
+#if defined(HOPSCOTCH_WIDE_LANES)
 void FirstExpLanesAvx2(const double* xh, const double* xl, FirstEvaluation* out, int n);
 void FirstExpLanesAvx512(const double* xh, const double* xl, FirstEvaluation* out, int n);
-void FirstSinCosLanesSse2(const double* x, bool cosine, FirstEvaluation* out, int n);
 void FirstSinCosLanesAvx2(const double* x, bool cosine, FirstEvaluation* out, int n);
 void FirstSinCosLanesAvx512(const double* x, bool cosine, FirstEvaluation* out, int n);
+#else
+// Built without the wider lanes (the Windows programs): never chosen.
+void FirstExpLanesAvx2(const double* xh, const double* xl, FirstEvaluation* out, int n) {
+    FirstExpLanesSse2(xh, xl, out, n);
+}
+void FirstExpLanesAvx512(const double* xh, const double* xl, FirstEvaluation* out, int n) {
+    FirstExpLanesSse2(xh, xl, out, n);
+}
+void FirstSinCosLanesAvx2(const double* x, bool cosine, FirstEvaluation* out, int n) {
+    FirstSinCosLanesSse2(x, cosine, out, n);
+}
+void FirstSinCosLanesAvx512(const double* x, bool cosine, FirstEvaluation* out, int n) {
+    FirstSinCosLanesSse2(x, cosine, out, n);
+}
+#endif
 
 bool CpuHasExpLanes(ExpLanes lanes) {
+#if !defined(HOPSCOTCH_WIDE_LANES)
+    if (lanes != ExpLanes::Sse2Split) return false;
+#endif
     __builtin_cpu_init();
     switch (lanes) {
         case ExpLanes::Avx512Fused:

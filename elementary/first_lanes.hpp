@@ -13,7 +13,8 @@
 //
 // Each width lives in a file of its own compiled for its instruction set
 // (first_lanes_*.cpp); the program calls the widest its processor has,
-// chosen once at start-up, as the FMA variant is (first_fma.hpp).
+// chosen once at start-up, as the FMA variant is (first_fma.hpp). The
+// Windows programs have the SSE2 lanes alone (elementary/CMakeLists.txt).
 
 #include "elementary/first.hpp"
 
