@@ -5,14 +5,17 @@
 // tests hold to MPFR.
 // Arguments: the run's exponents and their doubles, the whole first-path
 // range by exponent and sign, x next to the ends of the ranges, and the
-// run's time levels with doubles around them. Prints the counts and how many
+// run's time levels with doubles around them; and the batch entries on the
+// same arguments against the scalar ones. Prints the counts and how many
 // calls the first path decided; exits 0 if every result has the 128-bit
 // path's bits and the first path decided nearly every call.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 #include "elementary/elementary.hpp"
 #include "elementary/first.hpp"
@@ -35,9 +38,12 @@ Ext RandomExt(int e, bool negative) {
 bool SameBits(Ext a, extended::Bits b) { return a.significand == b.significand && a.signExponent == b.signExponent; }
 
 long mismatches = 0, calls = 0, firstDecided = 0;
+std::vector<Ext> expArguments;
+std::vector<double> timeArguments;
 
 void CheckExp(Ext x) {
     ++calls;
+    expArguments.push_back(x);
     const extended::Outcome expected = elementary::Int128Exp({x.significand, x.signExponent});
     if (!SameBits(ExtExp(x), expected.value)) {
         ++mismatches;
@@ -46,6 +52,7 @@ void CheckExp(Ext x) {
 }
 
 void CheckSinCos(double t) {
+    timeArguments.push_back(t);
     for (bool cosine : {false, true}) {
         ++calls;
         const Ext e{t};
@@ -60,6 +67,37 @@ void CheckSinCos(double t) {
         if (std::fabs(t) >= 0x1p-32 && std::fabs(t) < 256.0 &&
             elementary::FirstRoundsToBits(elementary::FirstSinCosSplit(t, cosine), &rounded))
             ++firstDecided;
+    }
+}
+
+// The batch entries on the same arguments, in batches of every length from 0
+// to 37 in turn: each result the scalar entry's, nothing written past the
+// batch.
+void CheckBatches() {
+    std::vector<Ext> out(40);
+    const Ext guard = Ext::FromBits(0x123456789abcdef0u, 0x4321);
+    for (std::size_t at = 0, length = 0; at < expArguments.size(); at += length, length = (length + 1) % 38) {
+        const int n = static_cast<int>(std::min(length, expArguments.size() - at));
+        out[static_cast<std::size_t>(n)] = guard;
+        ExtExpEach(expArguments.data() + at, out.data(), n);
+        for (int k = 0; k < n; ++k) {
+            const Ext want = ExtExp(expArguments[at + static_cast<std::size_t>(k)]);
+            if (!SameBits(out[static_cast<std::size_t>(k)], {want.significand, want.signExponent})) ++mismatches;
+        }
+        if (!SameBits(out[static_cast<std::size_t>(n)], {guard.significand, guard.signExponent})) ++mismatches;
+    }
+    for (const bool cosine : {false, true}) {
+        for (std::size_t at = 0, length = 0; at < timeArguments.size(); at += length, length = (length + 1) % 38) {
+            const int n = static_cast<int>(std::min(length, timeArguments.size() - at));
+            out[static_cast<std::size_t>(n)] = guard;
+            (cosine ? ExtCosOfDoubleEach : ExtSinOfDoubleEach)(timeArguments.data() + at, out.data(), n);
+            for (int k = 0; k < n; ++k) {
+                const double t = timeArguments[at + static_cast<std::size_t>(k)];
+                const Ext want = cosine ? ExtCosOfDouble(t) : ExtSinOfDouble(t);
+                if (!SameBits(out[static_cast<std::size_t>(k)], {want.significand, want.signExponent})) ++mismatches;
+            }
+            if (!SameBits(out[static_cast<std::size_t>(n)], {guard.significand, guard.signExponent})) ++mismatches;
+        }
     }
 }
 
@@ -95,6 +133,7 @@ int main() {
     }
     for (int i = 0; i < 100000; ++i) CheckSinCos((i % 2) ? Uniform(-255.0, 255.0) : Uniform(1.5707, 3.1416));
     trigCalls = calls - trigCalls;
+    CheckBatches();
     std::printf("calls %ld, mismatches %ld; first path decided: exp %ld of %ld, sin and cos %ld of %ld (fused %s)\n",
                 calls, mismatches, expFirst, expCalls, firstDecided, trigCalls,
                 elementary::gFirstPathUsesFma ? "yes" : "no");
