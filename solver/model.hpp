@@ -109,6 +109,11 @@ struct ParabolicModel {
     // operation. Only the order of the calls changes: the calls of a stage
     // are made for a group of nodes at once, through the batch entries, so
     // that their evaluations can run side by side.
+    //
+    // It stands for these five functions only: a model derived from this one
+    // that replaces any of them is evaluated node by node (the solver checks
+    // BatchedModel).
+    using BatchedModel = ParabolicModel;
     static void CoefficientsEach(const double* x, const double* y, double t, Coefficients* c, int n) {
         constexpr int Group = 32;  // nodes per group: the stages' arrays stay on the stack
         // Per node: the sines of S' in a1, a2, b1, b2 and twice in f (its

@@ -8,6 +8,8 @@
 // is stored (a Layer cell, a coefficient, the accumulator T, a model
 // function's argument or result).
 
+#include <type_traits>
+
 #include "output/result_file.hpp"
 #include "solver/coefficients.hpp"
 #include "solver/constants.hpp"
@@ -37,10 +39,12 @@ struct PassNodes {
 
 // The coefficients of all nodes of a pass at time t, before any is updated
 // (they depend on the node and t alone): through the model's batch where it
-// has one (ParabolicModel::CoefficientsEach), else node after node.
+// has one of its own (ParabolicModel::CoefficientsEach; a model derived from
+// it, with functions of its own, inherits a batch that is not its own), else
+// node after node.
 template <class Model>
 void EvaluateCoefficientsEach(const PassNodes& nodes, double t, Coefficients* c) {
-    if constexpr (requires { Model::CoefficientsEach(nodes.x, nodes.y, t, c, nodes.count); }) {
+    if constexpr (requires { requires std::is_same_v<typename Model::BatchedModel, Model>; }) {
         Model::CoefficientsEach(nodes.x, nodes.y, t, c, nodes.count);
     } else {
         for (int k = 0; k < nodes.count; ++k) c[k] = EvaluateCoefficients<Model>(nodes.x[k], nodes.y[k], t);

@@ -13,6 +13,7 @@
 
 #include "solver/grid.hpp"
 #include "solver/model.hpp"
+#include "solver/solve_problem.hpp"
 
 namespace {
 
@@ -115,6 +116,30 @@ TEST(CoefficientsEach, MakesTheCallsOfTheFunctionsNodeByNode) {
         EXPECT_EQ(scalar.size(), static_cast<std::size_t>(15 * n));
         EXPECT_EQ(calls.size(), scalar.size()) << "batch of " << n;
         EXPECT_TRUE(Sorted(calls) == Sorted(scalar)) << "batch of " << n;
+    }
+}
+
+// A model derived from the fixed problem with one function of its own: the
+// passes must call that function, not the batch it inherits.
+struct OwnB1 : FixedProblem {
+    static double CoefB1(double, double, double) { return 0.25; }
+};
+
+TEST(CoefficientsEach, PassesUseTheBatchOnlyOfTheModelThatDefinesIt) {
+    hopscotch_detail::PassNodes nodes;
+    hopscotch_detail::CollectPassNodes(nodes, 601, 1);
+    ASSERT_EQ(nodes.count, 181);
+    const double t = LevelTime(601);
+    std::vector<Coefficients> fixed(static_cast<std::size_t>(nodes.count)), own(fixed.size());
+    hopscotch_detail::EvaluateCoefficientsEach<FixedProblem>(nodes, t, fixed.data());
+    hopscotch_detail::EvaluateCoefficientsEach<OwnB1>(nodes, t, own.data());
+    for (int k = 0; k < nodes.count; ++k) {
+        const Coefficients& f = fixed[static_cast<std::size_t>(k)];
+        const Coefficients& o = own[static_cast<std::size_t>(k)];
+        EXPECT_TRUE(SameBits(f.b1, FixedProblem::CoefB1(nodes.x[k], nodes.y[k], t))) << "node " << k;
+        EXPECT_EQ(o.b1, 0.25) << "node " << k;
+        EXPECT_TRUE(SameBits(o.a1, f.a1) && SameBits(o.a2, f.a2) && SameBits(o.b2, f.b2) && SameBits(o.f, f.f))
+            << "node " << k;
     }
 }
 
