@@ -68,10 +68,6 @@ else()
   endif()
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
-  # The README and the pages link the manual pages as man/*.1: a copy beside
-  # them, so that every link resolves in the installed tree too.
-  install(FILES ${CMAKE_BINARY_DIR}/man/hopscotch.1 ${CMAKE_BINARY_DIR}/man/dsview.1
-          DESTINATION ${CMAKE_INSTALL_DOCDIR}/man)
 
   # Debian wants compressed manual pages, a copyright file and a changelog
   # in the package; a plain install keeps the pages as they are. cpack turns
