@@ -29,7 +29,7 @@ int RunCheck(const Arguments& arguments, std::ostream& out) {
 
 const Command CheckCommand = {
     "check",
-    "exit 0 only for a complete run with finite values and the exact boundary",
+    "exit 0 only for a complete, finite run with the exact boundary and initial level",
     "usage: dsview check FILE\n"
     "\n"
     "Succeeds (exit 0, one line on standard output) only if FILE holds exactly\n"
