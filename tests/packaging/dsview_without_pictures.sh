@@ -45,7 +45,7 @@ done
 status=0
 err=$("$dsview" export "$work/run/ds.dat" --format netcdf -o "$work/run/ds.nc" 2>&1 >/dev/null) || status=$?
 [ "$status" -eq 2 ] || fail "export --format netcdf exited $status"
-[ "$err" = "dsview: export: --format netcdf is not in this dsview: it was built without libnetcdf (Debian package libnetcdf-dev): install it and build again to have it" ] ||
+[ "$err" = "dsview: export: --format netcdf is not in this dsview: it was built without libnetcdf (Debian package libnetcdf-dev): install it and build again to have it (see 'dsview export --help')" ] ||
   fail "export --format netcdf: $err"
 [ ! -e "$work/run/ds.nc" ] || fail "export --format netcdf wrote a file"
 grep -qF -- "--format netcdf is not in this dsview" <<<"$("$dsview" export --help)" ||
