@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+
+#include <unistd.h>
 
 #include "tools/dsview/tests/dsview_fixture.hpp"
 
@@ -100,6 +103,48 @@ TEST(NetcdfExport, SignalLeavesThePreviousFileOrTheNewOne) {
             const std::string left = testsupport::ReadFileBytes(place / "ds.nc");
             EXPECT_TRUE(left == "previous\n" || left == f.fresh) << left.size() << " bytes";
         }
+}
+
+// libnetcdf makes the file in memory: the only file the export opens for
+// writing is dsview's own temporary, renamed over ds.nc.
+TEST(NetcdfExport, NoFileOfTheLibrarysOwn) {
+    const char* strace = "/usr/bin/strace";
+    if (::access(strace, X_OK) != 0) GTEST_SKIP() << "no strace (Debian package strace)";
+    NetcdfFixture f;
+    const fs::path place = f.Place();
+    const fs::path log = f.dir / "trace";
+    // LeakSanitizer does not work under ptrace.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions = "ASAN_OPTIONS=" +
+                                    std::string(asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") +
+                                    "detect_leaks=0";
+    std::vector<std::string> arguments = {"-f", "-qq", "-o", log.string(),
+                                          "-e", "trace=open,openat,creat,rename,renameat,renameat2",
+                                          "-E", asanOptions, DSVIEW_PROGRAM};
+    for (const std::string& a : NetcdfFixture::Export()) arguments.push_back(a);
+    testsupport::ChildOptions options;
+    options.workingDirectory = place;
+    const auto run = testsupport::RunProgram(strace, arguments, options);
+    if (run.exitCode != 0 && run.err.find("PTRACE") != std::string::npos) GTEST_SKIP() << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // Made or renamed: the temporary, then the rename. Opened for writing
+    // besides: ds.nc, to see that the user may write it (HDF5 tries a name
+    // of its own, file_image_N, which is not there).
+    std::vector<std::string> made;
+    for (const std::string& line : Lines(testsupport::ReadFileBytes(log))) {
+        const bool succeeded = line.find(" = -1 ") == std::string::npos;
+        if (line.find("O_CREAT") != std::string::npos || line.find("creat(") != std::string::npos ||
+            line.find("rename") != std::string::npos)
+            made.push_back(line);
+        else if ((line.find("O_WRONLY") != std::string::npos || line.find("O_RDWR") != std::string::npos) &&
+                 succeeded)
+            EXPECT_NE(line.find("(AT_FDCWD, \"ds.nc\", O_WRONLY"), std::string::npos) << line;
+    }
+    ASSERT_EQ(made.size(), 2u) << testsupport::ReadFileBytes(log);
+    EXPECT_NE(made[0].find("\"./.ds.nc.dsview-"), std::string::npos) << made[0];
+    EXPECT_NE(made[1].find("AT_FDCWD, \"ds.nc\""), std::string::npos) << made[1];
+    EXPECT_EQ(made[1].find(" = -1 "), std::string::npos) << made[1];
+    EXPECT_TRUE(testsupport::ReadFileBytes(place / "ds.nc") == f.fresh);
 }
 
 // The refusals of every output: the input itself, and a file the user could

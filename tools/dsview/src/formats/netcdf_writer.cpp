@@ -1,7 +1,9 @@
 #include "src/formats/netcdf_writer.hpp"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include <netcdf.h>
 #include <netcdf_mem.h>
@@ -60,8 +62,9 @@ public:
     std::string Close() {
         NC_memio memory{};
         open_ = false;
-        Check(nc_close_memio(id_, &memory), "close");
+        const int status = nc_close_memio(id_, &memory);
         const std::unique_ptr<void, decltype(&std::free)> owned(memory.memory, &std::free);
+        Check(status, "close");
         return std::string(static_cast<const char*>(memory.memory), memory.size);
     }
 
