@@ -159,7 +159,7 @@ int RunExport(const Arguments& arguments, std::ostream& out) {
 
 const Command ExportCommand = {
     "export",
-    "write the records as numpy .npy, CSV, netCDF-4, or VTK files for ParaView",
+    "write the records as numpy .npy, CSV, netCDF-4 or ParaView VTK files",
     "usage: dsview export FILE --format npy|csv|vtk|netcdf -o OUT\n"
     "\n"
     "  --format npy  OUT is a numpy array file: float64, shape (records, 21, 21),\n"
