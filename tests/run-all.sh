@@ -14,7 +14,7 @@ packages=(cmake g++ libgtest-dev libbenchmark-dev libmpfr-dev libpng-dev python3
           libgif-dev gifsicle lintian mandoc groff-base dpkg-dev chromium numdiff strace
           g++-aarch64-linux-gnu g++-riscv64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user-static
           binutils binutils-aarch64-linux-gnu binutils-riscv64-linux-gnu binutils-s390x-linux-gnu binutils-i686-linux-gnu binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-          emscripten nodejs)
+          emscripten nodejs libnetcdf-dev netcdf-bin python3-xarray python3-netcdf4)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -43,7 +43,7 @@ tools=(
   i686-linux-gnu-nm:binutils-i686-linux-gnu i686-w64-mingw32-nm:binutils-mingw-w64-i686 x86_64-w64-mingw32-nm:binutils-mingw-w64-x86-64
   emcc:emscripten node:nodejs
   gifsicle:gifsicle lintian:lintian mandoc:mandoc groff:groff-base chromium:chromium numdiff:numdiff strace:strace
-  dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev
+  dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev ncdump:netcdf-bin
 )
 absent=()
 for entry in "${tools[@]}"; do
@@ -52,6 +52,7 @@ for entry in "${tools[@]}"; do
 done
 /usr/bin/python3 -c 'import numpy' 2>/dev/null || absent+=("Debian's python3 with numpy (Debian package python3-numpy)")
 /usr/bin/python3 -c 'import vtkmodules.vtkIOXML, PIL.Image' 2>/dev/null || absent+=("Debian's python3 with VTK and Pillow (Debian packages python3-vtk9, python3-pil)")
+/usr/bin/python3 -c 'import xarray, netCDF4' 2>/dev/null || absent+=("Debian's python3 with xarray and netCDF4 (Debian packages python3-xarray, python3-netcdf4)")
 [ -e /usr/lib/wine/wine ] || absent+=("Wine's 32-bit part (Debian package wine32:i386)")
 [ -e /usr/lib/wine/wine-preloader ] || absent+=("Wine's 32-bit preloader (Debian package wine32-preloader:i386)")
 if [ ${#absent[@]} -gt 0 ]; then
@@ -65,7 +66,9 @@ fi
 # run under qemu-user (s390x is big-endian). With them the i686 cross build,
 # an x87 build, run natively or under qemu-i386-static. The native build below
 # drives their tests (labels softmode, arm64, riscv64, s390x, i686).
-cmake -S . -B build-softmode -DCMAKE_CXX_COMPILER=clang++ -DHOPSCOTCH_SOFT_EXTENDED=ON -DCMAKE_BUILD_TYPE=Release
+# The software build's dsview is also the build without libnetcdf.
+cmake -S . -B build-softmode -DCMAKE_CXX_COMPILER=clang++ -DHOPSCOTCH_SOFT_EXTENDED=ON -DCMAKE_BUILD_TYPE=Release \
+  -DDSVIEW_NETCDF=OFF
 cmake --build build-softmode -j"$JOBS"
 for machine in aarch64:arm64 riscv64:riscv64 s390x:s390x i686:i686; do
   cmake -S . -B "build-${machine#*:}" -DCMAKE_TOOLCHAIN_FILE="cmake/${machine%%:*}-linux-gnu.cmake" \
@@ -76,7 +79,7 @@ cmake -S . -B build-wasm -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake -DCMAKE_B
 cmake --build build-wasm -j"$JOBS"
 
 # --- native build and tests --------------------------------------------------
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DDSVIEW_REQUIRE_PICTURES=ON \
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DDSVIEW_REQUIRE_PICTURES=ON -DDSVIEW_NETCDF=ON \
   -DHOPSCOTCH_SOFT_BUILD_DIR="$PWD/build-softmode" -DHOPSCOTCH_ARM64_BUILD_DIR="$PWD/build-arm64" \
   -DHOPSCOTCH_RISCV64_BUILD_DIR="$PWD/build-riscv64" -DHOPSCOTCH_S390X_BUILD_DIR="$PWD/build-s390x" \
   -DHOPSCOTCH_WASM_BUILD_DIR="$PWD/build-wasm" -DHOPSCOTCH_I686_BUILD_DIR="$PWD/build-i686"

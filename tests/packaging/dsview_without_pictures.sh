@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# A machine without libpng and giflib still gets dsview: the configure step
-# warns and names the Debian packages, dsview is built with every command
-# but plot and animate, those two exit 2 naming the packages, report draws
-# its heat maps as SVG and says why (and that it has no animation), and
+# A machine without libpng, giflib and libnetcdf still gets dsview: the
+# configure step warns and names the Debian packages, dsview is built with
+# every command but plot and animate, those two exit 2 naming the packages,
+# report draws its heat maps as SVG and says why (and that it has no
+# animation), export has every format but netCDF and says why, and
 # `cmake --install` installs it with its manual page. The libraries are
 # hidden with CMake's own switches.
 # Usage: dsview_without_pictures.sh SOURCE_DIR
@@ -14,7 +15,8 @@ fail() { echo "dsview without pictures: $*" >&2; exit 1; }
 
 # Configured as a plain `cmake -S . -B build` would be, tests on.
 cmake -S "$source" -B "$work/build" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DCMAKE_DISABLE_FIND_PACKAGE_GIF=ON > "$work/configure.log" 2>&1 ||
+  -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DCMAKE_DISABLE_FIND_PACKAGE_GIF=ON -DCMAKE_DISABLE_FIND_PACKAGE_NetCDF=ON \
+  > "$work/configure.log" 2>&1 ||
   { cat "$work/configure.log" >&2; fail "configure failed"; }
 flat=$(tr -s ' \n' '  ' < "$work/configure.log")
 [[ $flat == *"CMake Warning"*"dsview is built WITHOUT its picture commands plot and animate"* ]] ||
@@ -25,6 +27,8 @@ flat=$(tr -s ' \n' '  ' < "$work/configure.log")
 [[ $flat =~ \(sudo\ apt-get\ install\ ([^\)]*)\) ]] || fail "the warning gives no install command: $flat"
 [ "${BASH_REMATCH[1]}" = "libpng-dev libgif-dev" ] || fail "the install command installs: ${BASH_REMATCH[1]}"
 [[ $flat == *"dsview's tests are left out of this build as well."* ]] || fail "the warning does not say the tests are left out: $flat"
+[[ $flat == *"CMake Warning"*"dsview is built WITHOUT its netCDF export: install libnetcdf-dev"* ]] ||
+  fail "no warning at configure for libnetcdf: $flat"
 
 cmake --build "$work/build" -j"${JOBS:-2}" --target hopscotch dsview > "$work/build.log" 2>&1 ||
   { tail -40 "$work/build.log" >&2; fail "build failed"; }
@@ -42,6 +46,17 @@ for command in plot animate; do
     fail "$command: $err"
   [ ! -e "$work/run/out" ] || fail "$command wrote a file"
 done
+status=0
+err=$("$dsview" export "$work/run/ds.dat" --format netcdf -o "$work/run/ds.nc" 2>&1 >/dev/null) || status=$?
+[ "$status" -eq 2 ] || fail "export --format netcdf exited $status"
+[ "$err" = "dsview: export: --format netcdf is not in this dsview: it was built without libnetcdf (Debian package libnetcdf-dev): install it and build again to have it (see 'dsview export --help')" ] ||
+  fail "export --format netcdf: $err"
+[ ! -e "$work/run/ds.nc" ] || fail "export --format netcdf wrote a file"
+grep -qF -- "--format netcdf is not in this dsview" <<<"$("$dsview" export --help)" ||
+  fail "export's help does not say netcdf is missing"
+# check's verdict needs no library: the program's file is the canonical one.
+[[ $("$dsview" check "$work/run/ds.dat") == *"; canonical: byte for byte the canonical result"* ]] ||
+  fail "check does not say canonical"
 # report: the heat maps as SVG, and the page says why; no animation, said so.
 missing="it was built without libpng and giflib (Debian packages libpng-dev and libgif-dev): install them and build again to have it"
 "$dsview" report "$work/run/ds.dat" -o "$work/run/report.html" --animation > /dev/null 2> "$work/report.err" ||

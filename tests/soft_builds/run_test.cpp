@@ -107,9 +107,10 @@ TEST(SoftBuildRun, FileSizeLimitEndsWithAShortWrite) {
     EXPECT_TRUE(file == complete.substr(0, 5000));
 }
 
-// A cross build's own dsview, run by the emulator: it accepts the file its
-// program wrote and finds it identical to the canonical file of this
-// machine's program, byte for byte, whatever the target's byte order.
+// A build's own dsview, run by the emulator where it is a cross build: it
+// accepts the file its program wrote and finds it identical to the canonical
+// file of this machine's program, byte for byte, whatever the target's byte
+// order.
 TEST(SoftBuildDsview, ChecksAndComparesTheFileItsProgramWrote) {
     const std::string dsview = TARGET_DSVIEW;
     if (dsview.empty()) GTEST_SKIP() << "this build has no dsview of its own";
@@ -126,8 +127,11 @@ TEST(SoftBuildDsview, ChecksAndComparesTheFileItsProgramWrote) {
         arguments.insert(arguments.begin(), dsview);
         return testsupport::RunProgram(launcher, arguments);
     };
+    // Its own solver, in the build's arithmetic, makes the canonical records
+    // that check and compare --canonical measure against.
     const ChildResult check = runDsview({"check", (native / "ds.dat").string()});
     EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+    EXPECT_NE(check.out.find("; canonical: byte for byte the canonical result"), std::string::npos) << check.out;
     const ChildResult compare = runDsview({"compare", (dir / "ds.dat").string(), (native / "ds.dat").string()});
     EXPECT_EQ(compare.exitCode, 0) << compare.out << compare.err;
     EXPECT_NE(compare.out.find("identical"), std::string::npos) << compare.out;
@@ -145,6 +149,19 @@ TEST(SoftBuildDsview, ChecksAndComparesTheFileItsProgramWrote) {
     EXPECT_EQ(differ.exitCode, 1) << differ.out << differ.err;
     EXPECT_NE(differ.out.find("record 7 (level 414) node (1,9)"), std::string::npos) << differ.out;
     EXPECT_NE(differ.out.find("1 ulp"), std::string::npos) << differ.out;
+    const ChildResult canonical = runDsview({"compare", (dir / "changed.dat").string(), "--canonical"});
+    EXPECT_EQ(canonical.exitCode, 1) << canonical.out << canonical.err;
+    EXPECT_EQ(canonical.out.substr(0, canonical.out.find('\n')),
+              (dir / "changed.dat").string() + " and the canonical result differ")
+        << canonical.out;
+    EXPECT_NE(canonical.out.find("record 7 (level 414) node (1,9)"), std::string::npos) << canonical.out;
+
+    // These builds have no libnetcdf: the export says so and writes nothing.
+    const ChildResult netcdf =
+        runDsview({"export", (native / "ds.dat").string(), "--format", "netcdf", "-o", (dir / "ds.nc").string()});
+    EXPECT_EQ(netcdf.exitCode, 2) << netcdf.err;
+    EXPECT_EQ(netcdf.err.rfind("dsview: export: --format netcdf is not in this dsview: ", 0), 0u) << netcdf.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "ds.nc"));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ int RunCheck(const Arguments& arguments, std::ostream& out) {
     }
     const ResultContents c = ReadResultFile(line.inputFile());
     if (auto problem = CompleteRunProblem(c)) throw FileError(c.name + ": " + *problem);
-    out << c.name << ": " << CompleteRunText() << "\n";
+    out << c.name << ": " << CheckPassedText(c) << "\n";
     return 0;
 }
 
@@ -38,7 +38,16 @@ const Command CheckCommand = {
     "program computes it, and so does every node of record 0, the initial\n"
     "level. Otherwise it prints the first reason on standard error and exits\n"
     "1; for the file of a failed run the reason says how many records are\n"
-    "whole.\n",
+    "whole.\n"
+    "\n"
+    "The line of a complete run ends in a verdict against the canonical result,\n"
+    "the file every build of the program writes: 'canonical' where FILE is it\n"
+    "byte for byte (SHA-256 72a366909b73fefd31dfd664c4b693b839c53ee0eb9b3664eabff45ceb7cd31f),\n"
+    "'not canonical' otherwise, with FILE's SHA-256, how many values differ from\n"
+    "the canonical ones, by up to how many ulps, and the first that does. dsview\n"
+    "makes the canonical records itself, with the program's solver, in memory.\n"
+    "Either way the exit status is 0: a complete run is a complete run.\n"
+    "'dsview compare FILE --canonical' says where and by how much FILE differs.\n",
     RunCheck,
 };
 

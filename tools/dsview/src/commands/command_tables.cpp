@@ -6,6 +6,8 @@
 
 #include "extended/extended.hpp"
 #include "solver/grid.hpp"
+#include "src/dsview_error.hpp"
+#include "src/figures/canonical_result.hpp"
 #include "src/figures/exact_layer.hpp"
 #include "src/figures/number_format.hpp"
 #include "src/figures/validation.hpp"
@@ -53,6 +55,27 @@ std::string CompleteRunText() {
     return "complete run: " + std::to_string(RecordCount) + " records, levels " + std::to_string(StartLevel) + " to " +
            std::to_string(EndLevel) + ", all values finite, boundary and initial level equal to the exact solution";
 }
+
+std::string CanonicalVerdict(const ResultContents& c) {
+    if (IsCanonical(c))
+        return std::string("canonical: byte for byte the canonical result (SHA-256 ") + CanonicalSha256 + ")";
+    const std::string prefix = "not canonical: SHA-256 " + WholeRecordsSha256(c) + ", not the canonical result's";
+    ResultContents canonical;
+    try {
+        canonical = CanonicalResult();
+    } catch (const FileError& e) {
+        return prefix + " (" + e.what() + ")";
+    }
+    const ResultComparison r = CompareResults(c, canonical);
+    if (!r.first) return prefix;
+    return prefix + ": " + std::to_string(r.differing) + " of " + std::to_string(r.compared) +
+           (r.differing == 1 ? " values differs" : " values differ") + ", by up to " +
+           Plural(r.largestUlps, "ulp", "ulps") + ", the first at " +
+           ValuePlace(static_cast<std::size_t>(r.first->record), r.first->i, r.first->j) + " ('dsview compare " +
+           c.name + " --canonical' says more)";
+}
+
+std::string CheckPassedText(const ResultContents& c) { return CompleteRunText() + "; " + CanonicalVerdict(c); }
 
 // ----- info -------------------------------------------------------------------
 

@@ -32,6 +32,16 @@ void PrintRows(const std::vector<LabelledRow>& rows, std::size_t width, std::ost
 // equal to the exact solution": what a file that passes check is.
 std::string CompleteRunText();
 
+// For a complete run: "canonical: byte for byte the canonical result
+// (SHA-256 ...)", or "not canonical: SHA-256 ..., not the canonical
+// result's: N of 88641 values differ, by up to M ulps, the first at record
+// ... node (i,j) (...)", from the canonical records dsview makes itself.
+std::string CanonicalVerdict(const ResultContents& contents);
+
+// What check says of a file that passes it: CompleteRunText(), then
+// CanonicalVerdict().
+std::string CheckPassedText(const ResultContents& contents);
+
 // ----- info -----------------------------------------------------------------
 // file, size, whole records, first and last record, partial record,
 // non-finite values (where the file is not too long to count them), complete

@@ -10,6 +10,7 @@
 #include "src/commands/command_line.hpp"
 #include "src/commands/command_tables.hpp"
 #include "src/commands/commands.hpp"
+#include "src/figures/canonical_result.hpp"
 #include "src/figures/exact_layer.hpp"
 #include "src/figures/number_format.hpp"
 #include "src/figures/result_comparison.hpp"
@@ -82,13 +83,20 @@ void WriteCsv(const ResultComparison& r, const ToleranceCheck* check, std::ostre
 
 int RunCompare(const Arguments& arguments, std::ostream& out) {
     const CommandLine line("compare", arguments,
-                           {{"--csv", false}, {"--ulps", true}, {"--relative", true}, {"--absolute", true}});
+                           {{"--csv", false},
+                            {"--ulps", true},
+                            {"--relative", true},
+                            {"--absolute", true},
+                            {"--canonical", false}});
     if (line.helpWanted()) {
         out << CompareCommand.help;
         return 0;
     }
-    if (line.positional().size() != 2)
-        line.fail("two files A and B expected, got " + std::to_string(line.positional().size()));
+    const bool canonical = line.has("--canonical");
+    const std::size_t files = canonical ? 1 : 2;
+    if (line.positional().size() != files)
+        line.fail(canonical ? "--canonical compares one file A, got " + std::to_string(line.positional().size())
+                            : "two files A and B expected, got " + std::to_string(line.positional().size()));
     Tolerance tolerance;
     tolerance.ulps = UlpsOption(line);
     tolerance.relative = LimitOption(line, "--relative");
@@ -96,7 +104,8 @@ int RunCompare(const Arguments& arguments, std::ostream& out) {
     const ResultContents a = ReadResultFile(line.positional()[0]);
     RequireComparable(a);
     WarnIfNotAsTheProgramWrites(a);
-    const ResultContents b = ReadResultFile(line.positional()[1]);
+    // The canonical result is made here, by the program's solver.
+    const ResultContents b = canonical ? CanonicalResult() : ReadResultFile(line.positional()[1]);
     RequireComparable(b);
     WarnIfNotAsTheProgramWrites(b);
 
@@ -124,6 +133,7 @@ const Command CompareCommand = {
     "compare",
     "two files bit for bit or within a tolerance: where and by how much",
     "usage: dsview compare A B [--ulps N] [--relative R] [--absolute A] [--csv]\n"
+    "       dsview compare A --canonical [--ulps N] [--relative R] [--absolute A] [--csv]\n"
     "\n"
     "Compares two result files value by value, bit for bit. For identical files\n"
     "it prints one line and exits 0. Otherwise (exit 1) it reports the first\n"
@@ -152,6 +162,11 @@ const Command CompareCommand = {
     "compared as far as it goes (its whole values); what only the longer file\n"
     "holds is counted and named. A file longer than a complete run, or holding\n"
     "a NaN or an infinity, is not a result file: an error on standard error.\n"
+    "\n"
+    "  --canonical  B is the canonical result, the file every build of the\n"
+    "          program writes (SHA-256 72a36690...cd31f): dsview makes its\n"
+    "          records with the program's solver, in memory, and names it 'the\n"
+    "          canonical result' in the report. No copy of it is needed.\n"
     "\n"
     "  --csv   one row a record either file holds a value of, with a header:\n"
     "          record,level,t,values_a,values_b,compared,differing,\n"

@@ -1,6 +1,7 @@
 // dsview export: the records in a format other tools read.
 
 #include <filesystem>
+#include <iostream>
 #include <ostream>
 
 #include <sys/stat.h>
@@ -14,13 +15,63 @@
 #include "src/figures/validation.hpp"
 #include "src/formats/csv_writer.hpp"
 #include "src/formats/npy_writer.hpp"
+#if DSVIEW_NETCDF
+#include "src/figures/canonical_result.hpp"
+#include "src/formats/netcdf_writer.hpp"
+#endif
 #include "src/formats/output_file.hpp"
 #include "src/formats/vtk_writer.hpp"
 #include "src/reading/result_reader.hpp"
 
+// A dsview built without libnetcdf (the cross builds, a machine without its
+// -dev package) has every format but netCDF; DSVIEW_NETCDF_MISSING says why.
+#ifndef DSVIEW_NETCDF
+#define DSVIEW_NETCDF 0
+#endif
+#ifndef DSVIEW_NETCDF_MISSING
+#define DSVIEW_NETCDF_MISSING "it was built without libnetcdf (Debian package libnetcdf-dev)"
+#endif
+
 namespace dsview {
 
 namespace {
+
+#if DSVIEW_NETCDF
+// An argument as a POSIX shell reads it back: as it is where it holds only
+// characters no shell treats specially, in single quotes otherwise.
+std::string ShellWord(const std::string& word) {
+    const bool plain = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                               "0123456789_-+=./,:@%") == std::string::npos;
+    if (plain) return word;
+    std::string quoted = "'";
+    for (char ch : word) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    return quoted + "'";
+}
+
+// The global attributes source and history: the program and dsview, whether
+// the file is the canonical result, and the command that made the export.
+NetcdfDescription DescribeExport(const ResultContents& c, const Arguments& arguments) {
+    NetcdfDescription d;
+    d.source = "hopscotch " DSVIEW_VERSION " (odd-even hopscotch scheme), result file " + c.name + ", " +
+               Plural(c.wholeRecords, "whole record", "whole records");
+    if (IsCanonical(c))
+        d.source += std::string(", canonical: byte for byte the canonical result, SHA-256 ") + CanonicalSha256;
+    else if (c.wholeRecords < static_cast<std::uint64_t>(RecordCount)) {
+        d.source += ", the file of a failed run";
+        if (!c.partialRecord.empty())
+            d.source += " (the " + Plural(c.partialRecord.size(), "byte", "bytes") +
+                        " of a partial record after them left out)";
+    } else
+        d.source += ", not the canonical result";
+    d.source += "; exported by dsview " DSVIEW_VERSION " with libnetcdf " + NetcdfLibraryVersion();
+    d.history = "dsview export";
+    for (const std::string& argument : arguments) {
+        d.history += ' ';
+        d.history += ShellWord(argument);
+    }
+    return d;
+}
+#endif
 
 // STEM of STEM.pvd: the record files are STEM_000.vti, STEM_001.vti, ...
 std::string VtkStem(const std::string& output) {
@@ -58,12 +109,18 @@ int RunExport(const Arguments& arguments, std::ostream& out) {
     const CommandLine line("export", arguments, {{"--format", true}, {"-o", true}, {"--output", true}});
     if (line.helpWanted()) {
         out << ExportCommand.help;
+#if !DSVIEW_NETCDF
+        out << "\n--format netcdf is not in this dsview: " DSVIEW_NETCDF_MISSING ".\n";
+#endif
         return 0;
     }
     const std::string& input = line.inputFile();
     const std::string& format = line.required("--format");
-    if (format != "npy" && format != "csv" && format != "vtk")
-        line.fail("unknown format '" + format + "' (use npy, csv or vtk)");
+    if (format != "npy" && format != "csv" && format != "vtk" && format != "netcdf")
+        line.fail("unknown format '" + format + "' (use npy, csv, vtk or netcdf)");
+#if !DSVIEW_NETCDF
+    if (format == "netcdf") line.fail("--format netcdf is not in this dsview: " DSVIEW_NETCDF_MISSING);
+#endif
     const std::string output = line.has("--output") ? line.required("--output") : line.required("-o");
 
     // A VTK series is a .pvd beside a file for each record: OUT must be a
@@ -84,9 +141,17 @@ int RunExport(const Arguments& arguments, std::ostream& out) {
         WriteOutputFile(output, EncodeNpy(c.records));
     else if (format == "csv")
         WriteOutputFile(output, EncodeNodeCsv(c.records));
-    else
+    else if (format == "vtk")
         WriteVtk(c.records, output);
-    out << c.name << ": " << Plural(c.records.size(), "record", "records") << " exported as " << format << " to " << output << "\n";
+#if DSVIEW_NETCDF
+    else
+        WriteOutputFile(output, EncodeNetcdf(c.records, DescribeExport(c, arguments), output));
+#endif
+    // netCDF's status line goes to standard error, so that `-o /dev/stdout`
+    // with standard output redirected to a file gives the file alone.
+    std::ostream& status = format == "netcdf" ? std::cerr : out;
+    status << c.name << ": " << Plural(c.records.size(), "record", "records") << " exported as " << format << " to "
+           << output << "\n";
     return 0;
 }
 
@@ -94,8 +159,8 @@ int RunExport(const Arguments& arguments, std::ostream& out) {
 
 const Command ExportCommand = {
     "export",
-    "write the records as numpy .npy, CSV, or VTK files with a ParaView .pvd",
-    "usage: dsview export FILE --format npy|csv|vtk -o OUT\n"
+    "write the records as numpy .npy, CSV, netCDF-4 or ParaView VTK files",
+    "usage: dsview export FILE --format npy|csv|vtk|netcdf -o OUT\n"
     "\n"
     "  --format npy  OUT is a numpy array file: float64, shape (records, 21, 21),\n"
     "                a[n, i, j] = u at node (i, j) of record n, bit for bit.\n"
@@ -111,6 +176,17 @@ const Command ExportCommand = {
     "                device, a FIFO or a descriptor). Point arrays: u and\n"
     "                relative_deviation_percent, |u - exact| / exact in\n"
     "                percent. Open OUT in ParaView for a time series.\n"
+    "  --format netcdf  OUT is a netCDF-4 file with the CF-1.8 conventions,\n"
+    "                written by libnetcdf: coordinates time (t of each record),\n"
+    "                y and x (the nodes), all dimensionless (units \"1\"), level\n"
+    "                (int, 400, 402, ...), and u(time, y, x), the file's values\n"
+    "                bit for bit (u[n, j, i] = node (i, j) of record n), with\n"
+    "                relative_deviation_percent beside it; both shuffled and\n"
+    "                deflated, which changes no bit. The global attributes name\n"
+    "                the program, dsview, the exact solution, whether FILE is the\n"
+    "                canonical result (with its SHA-256) and the command.\n"
+    "                xarray.open_dataset(OUT) reads it. The line saying what was\n"
+    "                exported goes to standard error.\n"
     "  -o, --output OUT  the file to write. An existing file is replaced only\n"
     "                once every new file is complete and on the device: after\n"
     "                a failure or SIGINT, SIGTERM or SIGHUP, OUT (a VTK series\n"

@@ -36,6 +36,7 @@ const char* const PictureCommands[] = {"plot", "animate"};
 void GeneralHelp(std::ostream& out) {
     out << "usage: dsview COMMAND FILE [options]\n"
            "       dsview compare A B [--ulps N] [--relative R] [--absolute A] [--csv]\n"
+           "       dsview compare A --canonical [the same options]\n"
            "       dsview report FILE -o OUT.html [--against B] [--animation]\n"
            "       dsview --version\n"
            "\n"

@@ -304,7 +304,7 @@ int RunReport(const Arguments& arguments, std::ostream& out) {
     if (problem)
         page.leadParagraph("check: failed.", *problem + ".", "verdict fail");
     else
-        page.leadParagraph("check: passed.", CompleteRunText() + ".", "verdict pass");
+        page.leadParagraph("check: passed.", CheckPassedText(c) + ".", "verdict pass");
     page.factTable("The file (dsview info)", PageRows(FileFacts(c)));
     page.closeSection();
 
