@@ -1,6 +1,7 @@
 // dsview export: the records in a format other tools read.
 
 #include <filesystem>
+#include <iostream>
 #include <ostream>
 
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include "src/formats/output_file.hpp"
 #include "src/formats/vtk_writer.hpp"
 #include "src/reading/result_reader.hpp"
+#include "src/reading/shown_name.hpp"
 
 namespace dsview {
 
@@ -75,6 +77,11 @@ int RunExport(const Arguments& arguments, std::ostream& out) {
         !S_ISDIR(target.st_mode))
         line.fail("--format vtk writes a series of files beside OUT, so OUT must name a regular file, and '" + output +
                   "' is not one");
+    // The collection names the record files in XML, which holds printable
+    // UTF-8 alone: a stem of other bytes could not name them.
+    if (format == "vtk" && ShownName(VtkStem(output)) != VtkStem(output))
+        line.fail("--format vtk names the record files inside OUT, an XML file, which holds no control characters "
+                  "and nothing but UTF-8, and the name " + ShownName(VtkStem(output)) + " has other bytes");
     RefuseOutputOverInput(line, {input}, ExportOutputs(format, output));
 
     const ResultContents c = ReadResultFile(input);
@@ -86,7 +93,8 @@ int RunExport(const Arguments& arguments, std::ostream& out) {
         WriteOutputFile(output, EncodeNodeCsv(c.records));
     else
         WriteVtk(c.records, output);
-    out << c.name << ": " << Plural(c.records.size(), "record", "records") << " exported as " << format << " to " << output << "\n";
+    std::cerr << c.name << ": " << Plural(c.records.size(), "record", "records") << " exported as " << format << " to "
+              << ShownName(output) << "\n";
     return 0;
 }
 
