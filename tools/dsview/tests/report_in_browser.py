@@ -143,8 +143,12 @@ def size_problems(browser, session):
         groups = json.loads(browser.send("Runtime.evaluate", {"expression": PICTURE_SIZES, "returnByValue": True},
                                          session=session)["result"]["value"])
         for group in groups:
-            sizes = {(w, h) for w, h, _ in group}
-            if len(sizes) > 1:
+            if not group:
+                continue
+            # Within half a pixel: the layout places boxes on fractions of one.
+            widths, heights = [w for w, _, _ in group], [h for _, h, _ in group]
+            if max(widths) - min(widths) > 0.5 or max(heights) - min(heights) > 0.5:
+                sizes = {(w, h) for w, h, _ in group}
                 rows = len({top for _, _, top in group})
                 problems.append(f"pictures of one group drawn at {len(sizes)} sizes at width {width} "
                                 f"({rows} rows): {sorted(sizes)}")
