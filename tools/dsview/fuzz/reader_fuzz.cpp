@@ -11,6 +11,7 @@
 // input ends first), then the file.
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

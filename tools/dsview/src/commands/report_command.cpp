@@ -42,8 +42,9 @@ namespace dsview {
 
 namespace {
 
-// The animation keeps every 4th record (and the worst and the last), 5 frames a second:
-// about 0.8 MB for a complete run, so that the page still goes by mail.
+// The animation keeps every 4th record (and the worst and the last), 5
+// frames a second: about 0.8 MB for a complete run, so that the page still
+// goes by mail.
 constexpr int AnimationStride = 4;
 constexpr int AnimationDelayCentiseconds = 20;
 
