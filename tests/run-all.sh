@@ -14,7 +14,8 @@ packages=(cmake g++ libgtest-dev libbenchmark-dev libmpfr-dev libpng-dev python3
           libgif-dev gifsicle lintian mandoc groff-base dpkg-dev chromium numdiff strace
           g++-aarch64-linux-gnu g++-riscv64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user-static
           binutils binutils-aarch64-linux-gnu binutils-riscv64-linux-gnu binutils-s390x-linux-gnu binutils-i686-linux-gnu binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-          emscripten nodejs libnetcdf-dev netcdf-bin python3-xarray python3-netcdf4)
+          emscripten nodejs libnetcdf-dev netcdf-bin python3-xarray python3-netcdf4
+          libxml2-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -44,6 +45,7 @@ tools=(
   emcc:emscripten node:nodejs
   gifsicle:gifsicle lintian:lintian mandoc:mandoc groff:groff-base chromium:chromium numdiff:numdiff strace:strace
   dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev ncdump:netcdf-bin
+  xmllint:libxml2-utils
 )
 absent=()
 for entry in "${tools[@]}"; do

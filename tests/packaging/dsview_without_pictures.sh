@@ -61,7 +61,9 @@ grep -qF -- "--format netcdf is not in this dsview" <<<"$("$dsview" export --hel
 missing="it was built without libpng and giflib (Debian packages libpng-dev and libgif-dev): install them and build again to have it"
 "$dsview" report "$work/run/ds.dat" -o "$work/run/report.html" --animation > /dev/null 2> "$work/report.err" ||
   fail "report failed: $(cat "$work/report.err")"
-[ "$(cat "$work/report.err")" = "dsview: report: No animation: this dsview cannot write GIF files: $missing." ] ||
+# Standard error: that line, then the one saying what was written.
+[ "$(cat "$work/report.err")" = "dsview: report: No animation: this dsview cannot write GIF files: $missing.
+$work/run/ds.dat: report of 201 records written to $work/run/report.html" ] ||
   fail "report: $(cat "$work/report.err")"
 grep -q 'src="data:image/svg+xml;base64,' "$work/run/report.html" || fail "report: no SVG pictures"
 ! grep -q 'data:image/png' "$work/run/report.html" || fail "report: a PNG picture from a dsview without libpng"

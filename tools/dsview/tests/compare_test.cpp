@@ -159,7 +159,7 @@ TEST(WithinTolerance, AnyGivenToleranceHoldsTheValue) {
         {"no tolerance given", 1.0, 1.0, Tolerance{}, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(dsview::WithinTolerance(MeasurePair(c.a, c.b), c.tolerance), c.within) << c.name;
+        EXPECT_EQ(dsview::WithinTolerance(c.a, c.b, MeasurePair(c.a, c.b), c.tolerance), c.within) << c.name;
 }
 
 // MPFR's figure: |a - b| exactly (2200 bits hold any difference of two
@@ -545,25 +545,181 @@ TEST_F(Compare, ToleranceNeverCoversLengthOrBits) {
 }
 
 TEST_F(Compare, ToleranceThatIsNoNumberIsExitTwo) {
+    const std::string number = "a finite number, 0 or more, not '";
+    const std::string ulps = "a whole number of ulps, 0 or more, not '";
     struct Case {
         const char* option;
         const char* value;
-        const char* wants;
+        std::string message;  // after "dsview: compare: OPTION "
     };
     const Case cases[] = {
-        {"--ulps", "-1", "a whole number of ulps, 0 or more"},    {"--ulps", "1.5", "a whole number of ulps, 0 or more"},
-        {"--ulps", "", "a whole number of ulps, 0 or more"},      {"--ulps", "99999999999999999999", "a whole number of ulps, 0 or more"},
-        {"--relative", "-1e-9", "a finite number, 0 or more"},    {"--relative", "nan", "a finite number, 0 or more"},
-        {"--relative", "inf", "a finite number, 0 or more"},      {"--relative", "1e400", "a finite number, 0 or more"},
-        {"--absolute", "0x", "a finite number, 0 or more"},       {"--absolute", "-inf", "a finite number, 0 or more"},
+        {"--ulps", "-1", "wants " + ulps + "-1'"},
+        {"--ulps", "1.5", "wants " + ulps + "1.5'"},
+        {"--ulps", "", "wants " + ulps + "'"},
+        {"--relative", "-1e-9", "wants " + number + "-1e-9'"},
+        {"--relative", "nan", "wants " + number + "nan'"},
+        {"--relative", "inf", "wants " + number + "inf'"},
+        {"--absolute", "0x", "wants " + number + "0x'"},
+        {"--absolute", "-inf", "wants " + number + "-inf'"},
+        // Numbers all the same, but beyond what the option holds: said so.
+        {"--ulps", "18446744073709551616", "18446744073709551616 is too large: at most 18446744073709551615 ulps"},
+        {"--ulps", "99999999999999999999", "99999999999999999999 is too large: at most 18446744073709551615 ulps"},
+        {"--relative", "1e400", "1e400 is too large: above 1.7976931348623157e+308, the largest double"},
+        {"--relative", "1e-400",
+         "1e-400 underflows: it is below 5e-324, the smallest double above 0; give 0 or a number from there"},
+        {"--absolute", "2e-324",
+         "2e-324 underflows: it is below 5e-324, the smallest double above 0; give 0 or a number from there"},
     };
     for (const Case& c : cases) {
         // Refused before either file is read: B does not exist.
         const auto run = RunDsview({"compare", a, (dir / "missing.dat").string(), c.option, c.value});
         EXPECT_EQ(run.exitCode, 2) << c.option << " " << c.value;
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, std::string("dsview: compare: ") + c.option + " wants " + c.wants + ", not '" + c.value +
-                               "' (see 'dsview compare --help')\n");
+        EXPECT_EQ(run.err, std::string("dsview: compare: ") + c.option + " " + c.message +
+                               " (see 'dsview compare --help')\n");
+    }
+    // The smallest subnormal itself, and what rounds up to it, are taken.
+    for (const char* small : {"4.9406564584124654e-324", "3e-324"}) {
+        const auto run = RunDsview({"compare", a, a, "--absolute", small});
+        EXPECT_EQ(run.exitCode, 0) << small << " " << run.err;
+    }
+}
+
+// MPFR's verdict: is the exact |a - b| (2200 bits hold any difference of
+// two doubles) at most `absolute`, and at most `relative` times the larger
+// magnitude (the product exact in 2200 bits)?
+bool MpfrWithinAbsolute(double a, double b, double absolute) {
+    mpfr_t x, y;
+    mpfr_inits2(2200, x, y, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_d(x, a, MPFR_RNDN);
+    mpfr_set_d(y, b, MPFR_RNDN);
+    mpfr_sub(x, x, y, MPFR_RNDN);
+    mpfr_abs(x, x, MPFR_RNDN);
+    const bool within = mpfr_cmp_d(x, absolute) <= 0;
+    mpfr_clears(x, y, static_cast<mpfr_ptr>(nullptr));
+    return within;
+}
+
+bool MpfrWithinRelative(double a, double b, double relative) {
+    mpfr_t x, y, limit;
+    mpfr_inits2(2200, x, y, limit, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_d(x, a, MPFR_RNDN);
+    mpfr_set_d(y, b, MPFR_RNDN);
+    mpfr_set_d(limit, std::max(std::fabs(a), std::fabs(b)), MPFR_RNDN);
+    mpfr_mul_d(limit, limit, relative, MPFR_RNDN);
+    mpfr_sub(x, x, y, MPFR_RNDN);
+    mpfr_abs(x, x, MPFR_RNDN);
+    const bool within = mpfr_cmp(x, limit) <= 0;
+    mpfr_clears(x, y, limit, static_cast<mpfr_ptr>(nullptr));
+    return within;
+}
+
+// --absolute and --relative judge the exact figure, not its rounded double:
+// MPFR's verdict for pairs whose rounded figure is the limit itself, and
+// for many pairs from a fixed stream, each against limits at, just below
+// and just above its own rounded figure. Beyond the limit, the excess is
+// never 0 and has the sign of the verdict.
+TEST(ExactTolerance, JudgedAsMpfrJudges) {
+    using dsview::AbsoluteDifferenceAgainst;
+    using dsview::RelativeDifferenceAgainst;
+    const double e52 = std::ldexp(1.0, -52), e60 = std::ldexp(1.0, -60);
+    struct Case {
+        const char* what;
+        double a, b, limit;
+    };
+    const Case cases[] = {
+        {"1 + 2^-52 and -2^-60", 1.0 + e52, -e60, 1.0 + e52},
+        {"1 and -1e-300 at relative 1", 1.0, -1e-300, 1.0},
+        {"1 and 1e-300 at relative 1", 1.0, 1e-300, 1.0},
+        {"3 and 2^-60", 3.0, e60, 3.0},
+        {"the ends of the range", 1.7976931348623157e308, -1.7976931348623157e308, 1.7976931348623157e308},
+        {"subnormals", 5e-324, -1e-323, 1.5e-323},
+        {"zero and a value", 0.0, 2.5, 1.0},
+        {"+0 and -0 at 0", 0.0, -0.0, 0.0},
+    };
+    const auto check = [](double a, double b, double limit) {
+        const auto absolute = AbsoluteDifferenceAgainst(a, b, limit);
+        EXPECT_EQ(absolute.order <= 0, MpfrWithinAbsolute(a, b, limit))
+            << "absolute " << FormatBits(a) << " " << FormatBits(b) << " " << FormatBits(limit);
+        if (absolute.order > 0) {
+            EXPECT_GE(absolute.excess, 0.0) << FormatBits(a) << " " << FormatBits(b);
+        }
+        if (absolute.order < 0) {
+            EXPECT_LE(absolute.excess, 0.0) << FormatBits(a) << " " << FormatBits(b);
+        }
+        const auto relative = RelativeDifferenceAgainst(a, b, limit);
+        EXPECT_EQ(relative.order <= 0, MpfrWithinRelative(a, b, limit))
+            << "relative " << FormatBits(a) << " " << FormatBits(b) << " " << FormatBits(limit);
+        if (relative.order > 0) {
+            EXPECT_GE(relative.excess, 0.0) << FormatBits(a) << " " << FormatBits(b);
+        }
+        if (relative.order < 0) {
+            EXPECT_LE(relative.excess, 0.0) << FormatBits(a) << " " << FormatBits(b);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        check(c.a, c.b, c.limit);
+        check(c.b, c.a, c.limit);
+    }
+    EXPECT_EQ(AbsoluteDifferenceAgainst(1.0 + e52, -e60, 1.0 + e52).excess, e60);
+    EXPECT_EQ(RelativeDifferenceAgainst(1.0, -1e-300, 1.0).excess, 1e-300);
+
+    std::uint64_t state = 0x2545f4914f6cdd1du;
+    const auto next = [&state] {
+        std::uint64_t z = (state += 0x9e3779b97f4a7c15u);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+        return z ^ (z >> 31);
+    };
+    const auto finite = [&next] {
+        for (;;) {
+            const double v = std::bit_cast<double>(next());
+            if (std::isfinite(v)) return v;
+        }
+    };
+    for (int k = 0; k < 5000 && !::testing::Test::HasFailure(); ++k) {
+        const double a = finite();
+        const double b = k % 2 == 0 ? finite()
+                                    : std::ldexp(std::bit_cast<double>(std::bit_cast<std::uint64_t>(a) ^ (next() & 0x800fffffffffffffu)),
+                                                 static_cast<int>(next() % 140) - 70);
+        if (!std::isfinite(b)) continue;
+        for (const double figure : {AbsoluteDifference(a, b), RelativeDifference(a, b)}) {
+            if (!std::isfinite(figure)) continue;
+            for (const double limit : {figure, std::nextafter(figure, 0.0), NextUp(figure)}) check(a, b, limit);
+        }
+    }
+}
+
+// A failing pair shows its figure with the digits that put it beyond the
+// tolerance, and by how much; where its rounded figure is the limit itself,
+// the excess says that it lies beyond.
+TEST_F(Compare, FailureShowsWhyItFails) {
+    const auto withCell = [&](const std::string& name, double value) {
+        std::string bytes = ExactRecordsBytes(3);
+        SetCell(bytes, 2, 4, 5, value);
+        return Write(name, bytes);
+    };
+    const std::string one = withCell("one.dat", 1.0), y = withCell("y.dat", -1e-300);
+    const std::string nearlyOne = withCell("nearly-one.dat", 1.0 + std::ldexp(1.0, -52));
+    const std::string z = withCell("z.dat", -std::ldexp(1.0, -60));
+    const std::string place = "record 2 (level 404) node (4,5)";
+    struct Case {
+        std::string a, b;
+        std::vector<std::string> options;
+        std::string line;
+    };
+    const Case cases[] = {
+        {one, y, {"--relative", "1"}, "most relative beyond:        1 at " + place + ": 1e-300 over the tolerance"},
+        {nearlyOne, z, {"--absolute", "1.0000000000000002"},
+         "most absolute beyond:        1.0000000000000002 at " + place + ": 8.67e-19 over the tolerance"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"compare", c.a, c.b};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const auto run = RunDsview(arguments);
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_NE(run.out.find(c.line + "\n"), std::string::npos) << run.out;
     }
 }
 

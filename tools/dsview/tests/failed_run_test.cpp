@@ -48,25 +48,29 @@ TEST_F(FailedRun, EveryReadingCommandUsesTheWholeRecords) {
     struct Case {
         std::vector<std::string> arguments;
         std::size_t outLines;  // lines on standard output (0: not counted)
+        bool writes;           // then the line saying what it wrote follows the note on standard error
     };
     const std::string out = (dir / "out").string();
     const Case cases[] = {
-        {{"info", file}, 10},
-        {{"error", file}, 0},
-        {{"error", file, "--csv"}, 1 + 29},
-        {{"export", file, "--format", "csv", "-o", out + ".csv"}, 1},
-        {{"export", file, "--format", "npy", "-o", out + ".npy"}, 1},
-        {{"export", file, "--format", "vtk", "-o", out + ".pvd"}, 1},
-        {{"plot", file, "-o", out + ".png", "--show", "error"}, 1},
-        {{"history", file, "-o", out + ".svg"}, 1},
-        {{"animate", file, "-o", out + ".gif"}, 1},
+        {{"info", file}, 10, false},
+        {{"error", file}, 0, false},
+        {{"error", file, "--csv"}, 1 + 29, false},
+        {{"export", file, "--format", "csv", "-o", out + ".csv"}, 0, true},
+        {{"export", file, "--format", "npy", "-o", out + ".npy"}, 0, true},
+        {{"export", file, "--format", "vtk", "-o", out + ".pvd"}, 0, true},
+        {{"plot", file, "-o", out + ".png", "--show", "error"}, 0, true},
+        {{"history", file, "-o", out + ".svg"}, 0, true},
+        {{"animate", file, "-o", out + ".gif"}, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments[0] + " " + c.arguments.back());
         const auto run = RunDsview(c.arguments);
         EXPECT_EQ(run.exitCode, 0);
-        EXPECT_EQ(run.err, note);
-        if (c.outLines != 0) {
+        EXPECT_EQ(run.err.substr(0, note.size()), note);
+        EXPECT_EQ(Lines(run.err).size(), c.writes ? 2u : 1u) << run.err;
+        if (c.writes) {
+            EXPECT_EQ(run.out, "");
+        } else if (c.outLines != 0) {
             EXPECT_EQ(Lines(run.out).size(), c.outLines) << run.out;
         }
     }
@@ -74,7 +78,7 @@ TEST_F(FailedRun, EveryReadingCommandUsesTheWholeRecords) {
     EXPECT_TRUE(std::filesystem::exists(out + "_028.vti"));
     EXPECT_FALSE(std::filesystem::exists(out + "_029.vti"));
     // The last record drawn is the last whole one.
-    EXPECT_NE(RunDsview({"plot", file, "-o", out + ".png"}).out.find("record 28 "), std::string::npos);
+    EXPECT_NE(RunDsview({"plot", file, "-o", out + ".png"}).err.find("record 28 "), std::string::npos);
 }
 
 TEST_F(FailedRun, InfoSaysHowManyWholeRecordsAndCheckFails) {

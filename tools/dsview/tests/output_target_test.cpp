@@ -50,15 +50,15 @@ TEST(OutputTarget, DescriptorsAreWrittenThroughNotReplaced) {
     const std::string exportTo = "\"$1\" export \"$2\" --format csv -o ";
     const Case cases[] = {
         {">> keeps the lines before", "printf 'line 1\\n' > log.txt; " + exportTo + "/dev/stdout >> log.txt", "log.txt",
-         "line 1\n" + e.csv + e.summary("/dev/stdout")},
+         "line 1\n" + e.csv},
         {"a group redirection keeps its other lines",
          "{ echo head; " + exportTo + "/dev/stdout; echo foot; } > out.txt", "out.txt",
-         "head\n" + e.csv + e.summary("/dev/stdout") + "foot\n"},
+         "head\n" + e.csv + "foot\n"},
         {"/dev/fd/N", "echo before > fd.txt; " + exportTo + "/dev/fd/3 3>> fd.txt", "fd.txt", "before\n" + e.csv},
         {"/proc/self/fd/N", "echo before > proc.txt; " + exportTo + "/proc/self/fd/3 3>> proc.txt", "proc.txt",
          "before\n" + e.csv},
         {"standard error", "{ echo one >&2; " + exportTo + "/dev/stderr > /dev/null; echo two >&2; } 2> err.txt", "err.txt",
-         "one\n" + e.csv + "two\n"},
+         "one\n" + e.csv + e.summary("/dev/stderr") + "two\n"},
         {"a FIFO", "mkfifo pipe; cat pipe > got.txt & " + exportTo + "pipe > /dev/null; wait", "got.txt", e.csv},
     };
     for (const Case& c : cases) {
@@ -195,7 +195,7 @@ TEST(OutputTarget, ReplacedAsTheShellWould) {
         const auto run = RunDsviewWith({"export", e.input.string(), "--format", "csv", "-o", output}, setup);
         if (run.exitCode == 77) GTEST_SKIP() << "cannot become user 65534 here";
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
-        EXPECT_EQ(run.err, c.message.empty() ? "" : "dsview: " + output + ": " + c.message + "\n");
+        EXPECT_EQ(run.err, c.message.empty() ? e.summary(output) : "dsview: " + output + ": " + c.message + "\n");
         c.verify(d);
         for (const auto& entry : fs::recursive_directory_iterator(d))
             EXPECT_EQ(entry.path().filename().string().find(".dsview-"), std::string::npos) << entry.path();

@@ -11,6 +11,8 @@ which is 3 ulps off. For each, once the page has loaded:
   - no console message of level error and no exception;
   - no request leaves the file: every request is the page itself or a
     data: URI;
+  - the pictures of a group (a row of heat maps) are drawn at one size, in
+    a wide window and in narrow ones where they wrap;
   - the rendered text holds check's verdict and the worst deviation as
     dsview error gives it (for the failed run, the failed-run notice
     first; for the comparison, compare's largest distance).
@@ -123,6 +125,38 @@ PAGE_CHECK = """(async () => {
 })()"""
 
 
+# The rendered size of every picture, group by group (a .figures row).
+PICTURE_SIZES = """JSON.stringify([...document.querySelectorAll('.figures')].map(group =>
+  [...group.querySelectorAll('img')].map(img => {
+    const box = img.getBoundingClientRect();
+    return [Math.round(box.width * 10) / 10, Math.round(box.height * 10) / 10, Math.round(box.top)];
+  })))"""
+
+
+def size_problems(browser, session):
+    """The pictures of a group are drawn at one size, at a wide window and
+    at narrow ones where they wrap onto rows of their own."""
+    problems = []
+    for width in (1280, 1000, 700):
+        browser.send("Emulation.setDeviceMetricsOverride",
+                     {"width": width, "height": 900, "deviceScaleFactor": 1, "mobile": False}, session=session)
+        groups = json.loads(browser.send("Runtime.evaluate", {"expression": PICTURE_SIZES, "returnByValue": True},
+                                         session=session)["result"]["value"])
+        for group in groups:
+            if not group:
+                continue
+            # Within half a pixel: the layout places boxes on fractions of one.
+            widths, heights = [w for w, _, _ in group], [h for _, h, _ in group]
+            if max(widths) - min(widths) > 0.5 or max(heights) - min(heights) > 0.5:
+                sizes = {(w, h) for w, h, _ in group}
+                rows = len({top for _, _, top in group})
+                problems.append(f"pictures of one group drawn at {len(sizes)} sizes at width {width} "
+                                f"({rows} rows): {sorted(sizes)}")
+    browser.send("Emulation.setDeviceMetricsOverride",
+                 {"width": 1280, "height": 900, "deviceScaleFactor": 1, "mobile": False}, session=session)
+    return problems
+
+
 def load(browser, path, screenshot=None):
     """Loads a page in a fresh tab; returns what the page check found and the problems seen."""
     target = browser.send("Target.createTarget", {"url": "about:blank"})["targetId"]
@@ -137,6 +171,7 @@ def load(browser, path, screenshot=None):
     browser.wait_for("Page.loadEventFired", session)
     found = json.loads(browser.send("Runtime.evaluate", {"expression": PAGE_CHECK, "awaitPromise": True,
                                                          "returnByValue": True}, session=session)["result"]["value"])
+    sizes = size_problems(browser, session)
     if screenshot is not None:
         browser.send("Emulation.setDeviceMetricsOverride",
                      {"width": 1280, "height": min(found["height"], 3200), "deviceScaleFactor": 1, "mobile": False},
@@ -145,7 +180,7 @@ def load(browser, path, screenshot=None):
         screenshot.write_bytes(base64.b64decode(shot["data"]))
     # Whatever arrived up to the answer of this last call belongs to the page.
     browser.send("Runtime.evaluate", {"expression": "1"}, session=session)
-    problems = []
+    problems = list(sizes)
     for event in browser.events:
         if event.get("sessionId") != session:
             continue

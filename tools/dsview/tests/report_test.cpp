@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -100,8 +101,8 @@ protected:
 TEST_F(Report, CompleteRunFromTheCommandsOwnPieces) {
     const auto run = RunReport({file.string(), "-o", page});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, file.string() + ": report of 201 records written to " + page + "\n");
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, file.string() + ": report of 201 records written to " + page + "\n");
     const std::string html = Output("report.html");
     EXPECT_LT(html.size(), 1500u * 1000u);
     EXPECT_EQ(html.rfind("<!DOCTYPE html>\n<html lang=\"en\">", 0), 0u);
@@ -160,7 +161,8 @@ TEST_F(Report, FailedRunSaysSoFirst) {
     const auto run = RunReport({cut, "-o", page});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "dsview: " + cut + ": 88 bytes of a partial record (record 29) follow the 29 whole records "
-                                          "(levels 400 to 456); left out\n");
+                                          "(levels 400 to 456); left out\n" +
+                           cut + ": report of 29 records written to " + page + "\n");
     const std::string html = Output("report.html");
     const std::string reason = "not a complete run: truncated mid-record: 29 whole records (levels 400 to 456), then "
                                "88 bytes of a partial record (a record is 3528 bytes)";
@@ -209,7 +211,20 @@ TEST_F(Report, AnimationOnRequest) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string html = Output("report.html");
     EXPECT_TRUE(Has(html, "<img src=\"data:image/gif;base64,R0lGODlh"));  // GIF89a
-    EXPECT_TRUE(Has(html, "51 frames: every 4th record from 0 and the last"));
+    // The worst record, 21, is a frame of its own beside every 4th, and the
+    // colour scale tops out at its deviation, as the page quotes it.
+    EXPECT_TRUE(Has(html, "52 frames: every 4th record from 0, the worst record, 21, and the last, 5 frames a "
+                          "second, on one colour scale, that of the frames, which hold the worst record: "));
+    const auto rows = Lines(RunDsview({"error", file.string(), "--csv"}).out);
+    ASSERT_EQ(rows.size(), 202u);
+    std::vector<std::string> cells;
+    std::istringstream row(rows[22]);
+    for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
+    ASSERT_GE(cells.size(), 4u);
+    EXPECT_EQ(cells[0], "21");
+    char top[32];
+    std::snprintf(top, sizeof top, "%.6g", std::strtod(cells[3].c_str(), nullptr));
+    EXPECT_TRUE(Has(html, std::string(" to ") + top + " % (yellow), on the viridis colour map.")) << top;
     EXPECT_LT(html.size(), 3u * 1000u * 1000u);
 }
 

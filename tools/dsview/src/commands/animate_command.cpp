@@ -1,6 +1,7 @@
 // dsview animate: every record as one frame of an animated GIF.
 
 #include <charconv>
+#include <iostream>
 #include <ostream>
 
 #include "src/commands/command_line.hpp"
@@ -13,6 +14,7 @@
 #include "src/formats/output_file.hpp"
 #include "src/pictures/heat_map.hpp"
 #include "src/reading/result_reader.hpp"
+#include "src/reading/shown_name.hpp"
 
 namespace dsview {
 
@@ -60,8 +62,8 @@ int RunAnimate(const Arguments& arguments, std::ostream& out) {
     for (std::size_t n = 0; n < values.size(); ++n)
         animation.addFrame(DrawHeatMap(values[n], range, ShownTitle(shown, static_cast<int>(n)), ShownBarLabel(shown)));
     WriteOutputFile(output, animation.finish());
-    out << c.name << ": " << Plural(values.size(), "record", "records") << " (" << (shown == Shown::Solution ? "solution" : "error")
-        << ") animated to " << output << "\n";
+    std::cerr << c.name << ": " << Plural(values.size(), "record", "records") << " (" << (shown == Shown::Solution ? "solution" : "error")
+        << ") animated to " << ShownName(output) << "\n";
     return 0;
 }
 

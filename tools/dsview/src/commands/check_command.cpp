@@ -5,6 +5,7 @@
 #include "src/commands/command_line.hpp"
 #include "src/commands/command_tables.hpp"
 #include "src/commands/commands.hpp"
+#include "src/commands/output_over_input.hpp"
 #include "src/dsview_error.hpp"
 #include "src/figures/validation.hpp"
 #include "src/reading/result_reader.hpp"
@@ -19,6 +20,7 @@ int RunCheck(const Arguments& arguments, std::ostream& out) {
         out << CheckCommand.help;
         return 0;
     }
+    RefuseStandardOutputOverInput(line, {line.inputFile()});
     const ResultContents c = ReadResultFile(line.inputFile());
     if (auto problem = CompleteRunProblem(c)) throw FileError(c.name + ": " + *problem);
     out << c.name << ": " << CheckPassedText(c) << "\n";

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <ostream>
 
 #include "extended/extended.hpp"
@@ -28,12 +30,30 @@ std::string DescribeRecord(std::uint64_t record) {
     return std::to_string(n) + ", level " + std::to_string(LevelOfRecord(n)) + ", t = " + FormatExact(RecordTime(n));
 }
 
-// A figure of error's summary: 4 decimals, or scientific notation beyond 12
-// characters (a file that is not a run's can have 1e306 %).
+}  // namespace
+
 std::string SummaryPercent(double value) { return FormatInColumn(value, 12, 4); }
 
-// How far `figure` lies over `limit`, formed in the extended type.
-double Excess(double figure, double limit) { return static_cast<double>(Ext{figure} - Ext{limit}); }
+namespace {
+
+// A figure beyond `limit`, with as many digits as show it beyond: 3 where
+// they do, up to the 17 of the figure itself. Where the figure rounded to
+// a double is the limit (the exact one lies above), the figure as it is;
+// the excess beside it says by how much.
+std::string FigureBeyond(double figure, double limit) {
+    for (int digits = 3; digits <= 17; ++digits) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.*g", digits, figure);
+        if (std::strtod(text, nullptr) > limit) return text;
+    }
+    return FormatExact(figure);
+}
+
+// How far the exact figure lies over the limit: 0 only where that is below
+// the smallest double.
+std::string ExcessText(double excess) {
+    return excess > 0.0 ? FormatRelative(excess) : "less than " + FormatExact(std::numeric_limits<double>::denorm_min());
+}
 
 }  // namespace
 
@@ -261,15 +281,13 @@ std::vector<LabelledRow> ToleranceRows(const ResultContents& a, const ResultCont
                                                 Plural(check.largest.ulps - *t.ulps, "ulp", "ulps") +
                                                 " over the tolerance"});
     if (t.relative)
-        rows.push_back({"most relative beyond", FormatRelative(check.largest.relative) + " at " +
+        rows.push_back({"most relative beyond", FigureBeyond(check.largest.relative, *t.relative) + " at " +
                                                     Place(check.largestRelativeAt) + ": " +
-                                                    FormatRelative(Excess(check.largest.relative, *t.relative)) +
-                                                    " over the tolerance"});
+                                                    ExcessText(check.relativeExcess) + " over the tolerance"});
     if (t.absolute)
-        rows.push_back({"most absolute beyond", FormatRelative(check.largest.absolute) + " at " +
+        rows.push_back({"most absolute beyond", FigureBeyond(check.largest.absolute, *t.absolute) + " at " +
                                                     Place(check.largestAbsoluteAt) + ": " +
-                                                    FormatRelative(Excess(check.largest.absolute, *t.absolute)) +
-                                                    " over the tolerance"});
+                                                    ExcessText(check.absoluteExcess) + " over the tolerance"});
     return rows;
 }
 

@@ -68,6 +68,10 @@ std::string DeviationSummary(const std::vector<RecordDeviation>& deviations);
 // of at most 80 characters); only for a file as the program writes it.
 extern const char* const DeviationExplanation;
 
+// A percent figure of error's summary: 4 decimals, or scientific notation
+// beyond 12 characters (a file that is not a run's can have 1e306 %).
+std::string SummaryPercent(double value);
+
 // "6.8377 %": the worst deviation as the summary gives it.
 std::string WorstDeviationText(const RecordDeviation& worst);
 

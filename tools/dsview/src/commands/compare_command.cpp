@@ -3,6 +3,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <optional>
 #include <ostream>
 
@@ -11,6 +13,7 @@
 #include "src/commands/command_tables.hpp"
 #include "src/commands/commands.hpp"
 #include "src/figures/canonical_result.hpp"
+#include "src/commands/output_over_input.hpp"
 #include "src/figures/exact_layer.hpp"
 #include "src/figures/number_format.hpp"
 #include "src/figures/result_comparison.hpp"
@@ -24,25 +27,39 @@ namespace {
 
 constexpr int ExitDifferent = 1;
 
-// --ulps N: a whole number, 0 or more.
+// --ulps N: a whole number, 0 or more, that fits 64 bits.
 std::optional<std::uint64_t> UlpsOption(const CommandLine& line) {
     const auto text = line.value("--ulps");
     if (!text) return std::nullopt;
     std::uint64_t value = 0;
     const auto result = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (!text->empty() && result.ec == std::errc::result_out_of_range && result.ptr == text->data() + text->size())
+        line.fail("--ulps " + *text + " is too large: at most " +
+                  std::to_string(std::numeric_limits<std::uint64_t>::max()) + " ulps");
     if (text->empty() || result.ec != std::errc() || result.ptr != text->data() + text->size())
         line.fail("--ulps wants a whole number of ulps, 0 or more, not '" + *text + "'");
     return value;
 }
 
-// --relative R, --absolute A: a finite number, 0 or more.
+// --relative R, --absolute A: a finite number, 0 or more, that a double
+// holds: one below the smallest double (it would be read as 0) or above the
+// largest is refused for what it is.
 std::optional<double> LimitOption(const CommandLine& line, const std::string& option) {
     const auto text = line.value(option);
     if (!text) return std::nullopt;
     double value = 0.0;
-    const auto result = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (text->empty() || result.ec != std::errc() || result.ptr != text->data() + text->size() ||
-        !std::isfinite(value) || value < 0.0)
+    const char* end = text->data() + text->size();
+    const auto result = std::from_chars(text->data(), end, value);
+    if (!text->empty() && result.ec == std::errc::result_out_of_range && result.ptr == end && text->front() != '-') {
+        // strtod gives 0 (or a subnormal) for a value that underflows, HUGE_VAL for one that overflows.
+        if (std::fabs(std::strtod(text->c_str(), nullptr)) <= std::numeric_limits<double>::min())
+            line.fail(option + " " + *text + " underflows: it is below " +
+                      FormatExact(std::numeric_limits<double>::denorm_min()) +
+                      ", the smallest double above 0; give 0 or a number from there");
+        line.fail(option + " " + *text + " is too large: above " +
+                  FormatExact(std::numeric_limits<double>::max()) + ", the largest double");
+    }
+    if (text->empty() || result.ec != std::errc() || result.ptr != end || !std::isfinite(value) || value < 0.0)
         line.fail(option + " wants a finite number, 0 or more, not '" + *text + "'");
     return value == 0.0 ? 0.0 : value;  // -0 is 0
 }
@@ -97,6 +114,7 @@ int RunCompare(const Arguments& arguments, std::ostream& out) {
     if (line.positional().size() != files)
         line.fail(canonical ? "--canonical compares one file A, got " + std::to_string(line.positional().size())
                             : "two files A and B expected, got " + std::to_string(line.positional().size()));
+    RefuseStandardOutputOverInput(line, line.positional());
     Tolerance tolerance;
     tolerance.ulps = UlpsOption(line);
     tolerance.relative = LimitOption(line, "--relative");
@@ -147,16 +165,19 @@ const Command CompareCommand = {
     "\n"
     "With a tolerance, a value passes when it is within any one given (as\n"
     "numdiff(1) takes -a and -r): its distance at most N ulps, its relative\n"
-    "difference at most R, or |a - b| (formed in the extended type, rounded to\n"
-    "double) at most A. Exit 0 when every value passes, 1 when one does not:\n"
-    "then the report counts the values beyond the tolerance and names the first\n"
-    "and, for each tolerance given, the value that exceeds it most and by how\n"
-    "much. Files of different lengths differ whatever the tolerance. A\n"
-    "tolerance is read as the double nearest it.\n"
+    "difference at most R, or |a - b| at most A, each figure judged exactly,\n"
+    "not as the double it rounds to. Exit 0 when every value passes, 1 when\n"
+    "one does not: then the report counts the values beyond the tolerance and\n"
+    "names the first and, for each tolerance given, the value that exceeds it\n"
+    "most, with the digits that show it beyond, and by how much. Files of\n"
+    "different lengths differ whatever the tolerance. A tolerance is read as\n"
+    "the double nearest it.\n"
     "\n"
-    "  --ulps N      a whole number of ulps, 0 or more\n"
+    "  --ulps N      a whole number of ulps, 0 to 18446744073709551615\n"
     "  --relative R  a finite fraction, 0 or more (R = 1e-15, not percent)\n"
     "  --absolute A  a finite number, 0 or more (0 lets +0 and -0 pass)\n"
+    "                (R or A that is not 0 but rounds to 0, below about\n"
+    "                2.5e-324, is refused: it underflows)\n"
     "\n"
     "The file of a failed run, cut short or ending in a partial record, is\n"
     "compared as far as it goes (its whole values); what only the longer file\n"

@@ -6,6 +6,7 @@
 #include "src/commands/command_line.hpp"
 #include "src/commands/command_tables.hpp"
 #include "src/commands/commands.hpp"
+#include "src/commands/output_over_input.hpp"
 #include "src/figures/deviation.hpp"
 #include "src/figures/number_format.hpp"
 #include "src/figures/validation.hpp"
@@ -48,6 +49,7 @@ int RunError(const Arguments& arguments, std::ostream& out) {
         out << ErrorCommand.help;
         return 0;
     }
+    RefuseStandardOutputOverInput(line, {line.inputFile()});
     const ResultContents c = ReadResultFile(line.inputFile());
     RequireUsableRecords(c);
     const bool asTheProgramWrites = WarnIfNotAsTheProgramWrites(c);

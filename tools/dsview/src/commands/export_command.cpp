@@ -22,6 +22,7 @@
 #include "src/formats/output_file.hpp"
 #include "src/formats/vtk_writer.hpp"
 #include "src/reading/result_reader.hpp"
+#include "src/reading/shown_name.hpp"
 
 // A dsview built without libnetcdf (the cross builds, a machine without its
 // -dev package) has every format but netCDF; DSVIEW_NETCDF_MISSING says why.
@@ -132,6 +133,11 @@ int RunExport(const Arguments& arguments, std::ostream& out) {
         !S_ISDIR(target.st_mode))
         line.fail("--format vtk writes a series of files beside OUT, so OUT must name a regular file, and '" + output +
                   "' is not one");
+    // The collection names the record files in XML, which holds printable
+    // UTF-8 alone: a stem of other bytes could not name them.
+    if (format == "vtk" && ShownName(VtkStem(output)) != VtkStem(output))
+        line.fail("--format vtk names the record files inside OUT, an XML file, which holds no control characters "
+                  "and nothing but UTF-8, and the name " + ShownName(VtkStem(output)) + " has other bytes");
     RefuseOutputOverInput(line, {input}, ExportOutputs(format, output));
 
     const ResultContents c = ReadResultFile(input);
@@ -147,11 +153,8 @@ int RunExport(const Arguments& arguments, std::ostream& out) {
     else
         WriteOutputFile(output, EncodeNetcdf(c.records, DescribeExport(c, arguments), output));
 #endif
-    // netCDF's status line goes to standard error, so that `-o /dev/stdout`
-    // with standard output redirected to a file gives the file alone.
-    std::ostream& status = format == "netcdf" ? std::cerr : out;
-    status << c.name << ": " << Plural(c.records.size(), "record", "records") << " exported as " << format << " to "
-           << output << "\n";
+    std::cerr << c.name << ": " << Plural(c.records.size(), "record", "records") << " exported as " << format << " to "
+              << ShownName(output) << "\n";
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // dsview history: the deviation from the exact solution over time, as SVG.
 
+#include <iostream>
 #include <ostream>
 
 #include "src/commands/command_line.hpp"
@@ -11,6 +12,7 @@
 #include "src/formats/output_file.hpp"
 #include "src/formats/svg_history.hpp"
 #include "src/reading/result_reader.hpp"
+#include "src/reading/shown_name.hpp"
 
 namespace dsview {
 
@@ -29,7 +31,8 @@ int RunHistory(const Arguments& arguments, std::ostream& out) {
     RequireUsableRecords(c);
     WarnIfNotAsTheProgramWrites(c);
     WriteOutputFile(output, DrawHistorySvg(MeasureRecords(c.records), c.name));
-    out << c.name << ": deviation history of " << Plural(c.records.size(), "record", "records") << " drawn to " << output << "\n";
+    std::cerr << c.name << ": deviation history of " << Plural(c.records.size(), "record", "records") << " drawn to "
+              << ShownName(output) << "\n";
     return 0;
 }
 

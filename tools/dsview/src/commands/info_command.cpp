@@ -5,6 +5,7 @@
 #include "src/commands/command_line.hpp"
 #include "src/commands/command_tables.hpp"
 #include "src/commands/commands.hpp"
+#include "src/commands/output_over_input.hpp"
 #include "src/figures/validation.hpp"
 #include "src/reading/result_reader.hpp"
 
@@ -18,6 +19,7 @@ int RunInfo(const Arguments& arguments, std::ostream& out) {
         out << InfoCommand.help;
         return 0;
     }
+    RefuseStandardOutputOverInput(line, {line.inputFile()});
     const ResultContents c = ReadResultFile(line.inputFile());
 
     PrintRows(FileFacts(c), 16, out);

@@ -57,6 +57,8 @@ void GeneralHelp(std::ostream& out) {
            "'dsview COMMAND --help' or 'dsview help COMMAND' explains a command.\n"
            "An output (-o) is replaced whole or not at all, or written through where\n"
            "it is /dev/stdout, a FIFO or a device ('dsview help export').\n"
+           "Standard output carries the data alone; what a command wrote, and any\n"
+           "warning, goes to standard error.\n"
            "Exit status: 0 success, 1 a problem with a file (reason on standard\n"
            "error) or, for compare, files that differ (beyond the tolerance), 2 a\n"
            "wrong command line.\n";

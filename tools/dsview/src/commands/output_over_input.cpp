@@ -4,6 +4,9 @@
 #include <system_error>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include "src/reading/shown_name.hpp"
 
 namespace dsview {
 
@@ -20,9 +23,20 @@ void RefuseOutputOverInput(const CommandLine& line, const std::vector<std::strin
             if (!same && outputExists && ::stat(input.c_str(), &inputInfo) == 0)
                 same = inputInfo.st_dev == outputInfo.st_dev && inputInfo.st_ino == outputInfo.st_ino;
             if (same)
-                line.fail("output '" + output + "' is the input file '" + input +
+                line.fail("output '" + ShownName(output) + "' is the input file '" + ShownName(input) +
                           "': refusing to write over it");
         }
+    }
+}
+
+void RefuseStandardOutputOverInput(const CommandLine& line, const std::vector<std::string>& inputs) {
+    struct stat outputInfo {};
+    if (::fstat(STDOUT_FILENO, &outputInfo) != 0 || !S_ISREG(outputInfo.st_mode)) return;
+    for (const std::string& input : inputs) {
+        struct stat inputInfo {};
+        if (::stat(input.c_str(), &inputInfo) == 0 && inputInfo.st_dev == outputInfo.st_dev &&
+            inputInfo.st_ino == outputInfo.st_ino)
+            line.fail("standard output is the input file '" + ShownName(input) + "': refusing to write over it");
     }
 }
 

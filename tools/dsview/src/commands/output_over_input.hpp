@@ -16,4 +16,10 @@ namespace dsview {
 void RefuseOutputOverInput(const CommandLine& line, const std::vector<std::string>& inputs,
                            const std::vector<std::string>& outputs);
 
+// Refuses (as above) a standard output that is one of the inputs, as cat
+// refuses "input file is output file": `dsview error ds.dat --csv >> ds.dat`
+// would write into the file it reads. For every command that writes its
+// result to standard output.
+void RefuseStandardOutputOverInput(const CommandLine& line, const std::vector<std::string>& inputs);
+
 }  // namespace dsview

@@ -1,6 +1,7 @@
 // dsview plot: a heat map of one record as PNG.
 
 #include <charconv>
+#include <iostream>
 #include <ostream>
 
 #include "src/commands/command_line.hpp"
@@ -13,6 +14,7 @@
 #include "src/formats/png_writer.hpp"
 #include "src/pictures/heat_map.hpp"
 #include "src/reading/result_reader.hpp"
+#include "src/reading/shown_name.hpp"
 
 namespace dsview {
 
@@ -48,8 +50,8 @@ int RunPlot(const Arguments& arguments, std::ostream& out) {
     const int record = static_cast<int>(wanted < 0 ? count - 1 : wanted);
     const Layer values = ShownValues(c.records[record], record, shown);
     WriteOutputFile(output, EncodePng(DrawHeatMap(values, ShownTitle(shown, record), ShownBarLabel(shown))));
-    out << c.name << ": record " << record << " (" << (shown == Shown::Solution ? "solution" : "error")
-        << ") drawn to " << output << "\n";
+    std::cerr << c.name << ": record " << record << " (" << (shown == Shown::Solution ? "solution" : "error")
+        << ") drawn to " << ShownName(output) << "\n";
     return 0;
 }
 

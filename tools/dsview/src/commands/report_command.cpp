@@ -32,6 +32,7 @@
 #include "src/pictures/heat_map.hpp"
 #include "src/pictures/shown_field.hpp"
 #include "src/reading/result_reader.hpp"
+#include "src/reading/shown_name.hpp"
 
 #ifndef DSVIEW_VERSION
 #define DSVIEW_VERSION "unknown"
@@ -41,8 +42,9 @@ namespace dsview {
 
 namespace {
 
-// The animation keeps every 4th record (and the last), 5 frames a second:
-// about 0.8 MB for a complete run, so that the page still goes by mail.
+// The animation keeps every 4th record (and the worst and the last), 5
+// frames a second: about 0.8 MB for a complete run, so that the page still
+// goes by mail.
 constexpr int AnimationStride = 4;
 constexpr int AnimationDelayCentiseconds = 20;
 
@@ -177,7 +179,7 @@ void DeviationSection(HtmlPage& page, const ResultContents& c, const std::vector
                                                    RecordText(worst.record) + ".");
     else
         page.leadParagraph("Worst deviation:", "none: every record is the exact solution.");
-    page.leadParagraph("Mean over the run:", FormatFixed(MeanOverRecords(deviations), 4) + " % (over the interior nodes of " +
+    page.leadParagraph("Mean over the run:", SummaryPercent(MeanOverRecords(deviations)) + " % (over the interior nodes of " +
                                                  Plural(deviations.size(), "record", "records") + ").");
     page.paragraph("The relative deviation |u - exact| / exact, in percent: dsview error's table, its first, worst "
                    "and last rows. The mean is over the 19 x 19 interior nodes; the boundary is the exact solution.",
@@ -207,20 +209,31 @@ void DeviationSection(HtmlPage& page, const ResultContents& c, const std::vector
     page.closeSection();
 }
 
-void AnimationSection(HtmlPage& page, const ResultContents& c) {
+void AnimationSection(HtmlPage& page, const ResultContents& c, const std::vector<RecordDeviation>& deviations) {
     page.openSection("animation", "Animation of the relative deviation");
+    // Every 4th record, the last, and the worst wherever it falls: the
+    // colour scale is that of the frames, and so tops out at the worst
+    // deviation that the page quotes.
+    const int count = static_cast<int>(c.records.size());
+    const int worst = WorstRecord(deviations).record;
+    std::vector<int> shown;
+    for (int n = 0; n < count; ++n)
+        if (n % AnimationStride == 0 || n == count - 1 || n == worst) shown.push_back(n);
     std::vector<Layer> frames;
     std::vector<std::string> titles;
-    const int count = static_cast<int>(c.records.size());
-    for (int n = 0; n < count; n += AnimationStride) {
+    for (const int n : shown) {
         frames.push_back(ShownValues(c.records[n], n, Shown::Error));
         titles.push_back(ShownTitle(Shown::Error, n));
-        if (n + AnimationStride >= count && n != count - 1) n = count - 1 - AnimationStride;
     }
     const ValueRange range = FiniteValueRange(frames);
-    const std::string what = std::to_string(frames.size()) + " frames: every " + std::to_string(AnimationStride) +
-                             "th record from 0 and the last, " + std::to_string(100 / AnimationDelayCentiseconds) +
-                             " frames a second, on one colour scale: " + ScaleText(range, " %") + ".";
+    const bool worstAdded = worst % AnimationStride != 0 && worst != count - 1;
+    const std::string what =
+        std::to_string(frames.size()) + " frames: every " + std::to_string(AnimationStride) + "th record from 0" +
+        (worstAdded ? ", the worst record, " + std::to_string(worst) + "," : " (the worst record, " +
+                                                                              std::to_string(worst) + ", among them)") +
+        " and the last, " + std::to_string(100 / AnimationDelayCentiseconds) +
+        " frames a second, on one colour scale, that of the frames, which hold the worst record: " +
+        ScaleText(range, " %") + ".";
     const auto animation = AnimationPicture(frames, titles, range, ShownBarLabel(Shown::Error),
                                             AnimationDelayCentiseconds,
                                             "Animation of the relative deviation, in percent, over the run: " + what);
@@ -318,12 +331,12 @@ int RunReport(const Arguments& arguments, std::ostream& out) {
                  "the relative deviation", " %");
     page.closeSection();
 
-    if (line.has("--animation")) AnimationSection(page, c);
+    if (line.has("--animation")) AnimationSection(page, c, deviations);
     if (other) ComparisonSection(page, c, *other);
 
     WriteOutputFile(output, page.finish());
-    out << c.name << ": report of " << Plural(c.records.size(), "record", "records")
-        << (other ? " compared with " + other->name : std::string()) << " written to " << output << "\n";
+    std::cerr << c.name << ": report of " << Plural(c.records.size(), "record", "records")
+        << (other ? " compared with " + other->name : std::string()) << " written to " << ShownName(output) << "\n";
     return 0;
 }
 
@@ -356,8 +369,9 @@ const Command ReportCommand = {
     "                    ulps at every node of the record holding the largest\n"
     "                    distance\n"
     "  --animation       the animation of the relative deviation ('dsview\n"
-    "                    animate'), every 4th record, 5 frames a second: about\n"
-    "                    1.1 MB more\n"
+    "                    animate'), every 4th record, the worst and the last,\n"
+    "                    5 frames a second, on a colour scale that tops out at\n"
+    "                    the worst deviation: about 1.1 MB more\n"
     "\n"
     "The title names FILE and the date (UTC; SOURCE_DATE_EPOCH, where set, is\n"
     "the date). A dsview without libpng and giflib draws the heat maps as SVG\n"

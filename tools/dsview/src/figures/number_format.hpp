@@ -10,7 +10,8 @@ namespace dsview {
 // "-inf" for the others).
 std::string FormatExact(double value);
 
-// printf-style fixed notation with `decimals` digits after the point.
+// printf-style fixed notation with `decimals` digits after the point, every
+// digit of it (1e306 is 307 digits before the point).
 std::string FormatFixed(double value, int decimals);
 
 // A figure for a column `width` characters wide: fixed notation with

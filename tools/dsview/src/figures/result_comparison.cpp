@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "extended/extended.hpp"
 #include "extended/uint128.hpp"
 #include "solver/grid.hpp"
 #include "src/dsview_error.hpp"
@@ -17,8 +18,10 @@ namespace {
 using extended::Add;
 using extended::IsZero;
 using extended::Less;
+using extended::Mul64;
 using extended::ShiftLeft;
 using extended::Sub;
+using extended::TopBit;
 using extended::U128;
 
 constexpr std::uint64_t ValuesPerRecord = GridSize * GridSize;
@@ -105,6 +108,51 @@ double RelativeDifference(double a, double b) {
     const U128 denominator = ShiftLeft(U128{0, s.digits}, static_cast<unsigned>(k));
     const U128 numerator = sameSign ? Sub(denominator, U128{0, m.digits}) : Add(denominator, U128{0, m.digits});
     return NearestQuotient(numerator, denominator);
+}
+
+AgainstLimit RelativeDifferenceAgainst(double a, double b, double limit) {
+    const auto rounded = [&](double figure) {
+        // The figure is far enough from the limit that its rounding does not
+        // matter to the excess.
+        const double excess = static_cast<double>(Ext{figure} - Ext{limit});
+        return AgainstLimit{figure < limit ? -1 : figure > limit ? 1 : 0, excess};
+    };
+    const double scale = std::max(std::fabs(a), std::fabs(b)), small = std::min(std::fabs(a), std::fabs(b));
+    if (scale == 0.0) return rounded(0.0);
+    if (small == 0.0) return rounded(1.0);
+    const bool sameSign = std::signbit(a) == std::signbit(b);
+    const Significand s = SignificandOf(scale), m = SignificandOf(small);
+    const int k = s.exponent - m.exponent;
+    if (k > 55) {
+        // The figure is 1 -+ e, 0 < e < 2^-54: on the far side of any limit
+        // but 1 from 1 itself.
+        if (limit != 1.0) return rounded(1.0);
+        const double e = std::ldexp(NearestQuotient(U128{0, m.digits}, U128{0, s.digits}), -k);
+        return sameSign ? AgainstLimit{-1, -e} : AgainstLimit{1, e};
+    }
+    // The figure is N / D, N = D -+ M, D = S 2^k; the limit is r 2^q.
+    const U128 denominator = ShiftLeft(U128{0, s.digits}, static_cast<unsigned>(k));
+    const U128 numerator = sameSign ? Sub(denominator, U128{0, m.digits}) : Add(denominator, U128{0, m.digits});
+    if (limit == 0.0) return rounded(RelativeDifference(a, b));
+    if (IsZero(numerator)) return rounded(0.0);
+    const Significand r = SignificandOf(limit);
+    // N / D against r 2^q is N against P 2^shift, P = r S.
+    const U128 product = Mul64(r.digits, s.digits);
+    const int shift = k + r.exponent;
+    const int topN = TopBit(numerator), topP = TopBit(product) + shift;
+    if (topN != topP) {
+        // A leading bit apart: the rounded figure is at least a few ulps
+        // from the limit.
+        const AgainstLimit far = rounded(RelativeDifference(a, b));
+        return AgainstLimit{topN < topP ? -1 : 1, far.excess};
+    }
+    // The same leading bit: both fit in 110 bits at one scale, 2^min(shift, 0).
+    const int scaleExponent = std::min(shift, 0);
+    const U128 x = shift >= 0 ? numerator : ShiftLeft(numerator, static_cast<unsigned>(-shift));
+    const U128 y = shift >= 0 ? ShiftLeft(product, static_cast<unsigned>(shift)) : product;
+    if (Less(x, y)) return AgainstLimit{-1, -std::ldexp(NearestQuotient(Sub(y, x), denominator), scaleExponent)};
+    if (Less(y, x)) return AgainstLimit{1, std::ldexp(NearestQuotient(Sub(x, y), denominator), scaleExponent)};
+    return AgainstLimit{0, 0.0};
 }
 
 ValuePosition PositionOfValue(std::uint64_t k) {

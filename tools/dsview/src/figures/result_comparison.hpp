@@ -25,6 +25,19 @@ std::uint64_t UlpDistance(double a, double b);
 // both are zero. Computed exactly in integers, without overflow.
 double RelativeDifference(double a, double b);
 
+// The exact relative difference of a and b set against `limit` (a finite
+// double, 0 or more), with no rounding on the way: `order` is -1, 0 or 1 as
+// the figure lies below, at or above it, and `excess` is how far above it
+// lies (negative below), near enough to print and never 0 where the order is
+// not (it is 0 only where the excess is too small for a double). compare's
+// --relative judges by the order: at --relative 1, 1 and -1e-300 lie
+// 1 + 1e-300 apart, beyond it, though their rounded figure is 1.
+struct AgainstLimit {
+    int order = 0;
+    double excess = 0.0;
+};
+AgainstLimit RelativeDifferenceAgainst(double a, double b, double limit);
+
 // Value k of a file (k counted in file order) sits at record k / 441, node
 // (i, j) of it.
 struct ValuePosition {

@@ -26,6 +26,11 @@ struct Tolerance {
 // and rounded to double once; +0 and -0 are 0 apart.
 double AbsoluteDifference(double a, double b);
 
+// The exact |a - b| set against `limit`, as RelativeDifferenceAgainst sets
+// the relative difference: 1 + 2^-52 and -2^-60 lie beyond --absolute
+// 1.0000000000000002 (by 2^-60), though their rounded difference is it.
+AgainstLimit AbsoluteDifferenceAgainst(double a, double b, double limit);
+
 // The three figures of one pair of values.
 struct PairFigures {
     std::uint64_t ulps = 0;
@@ -34,8 +39,9 @@ struct PairFigures {
 };
 PairFigures MeasurePair(double a, double b);
 
-// Within any tolerance given (false when none is given).
-bool WithinTolerance(const PairFigures& figures, const Tolerance& tolerance);
+// Within any tolerance given (false when none is given), judged on the
+// exact figures of the pair a, b (`figures` is MeasurePair(a, b)).
+bool WithinTolerance(double a, double b, const PairFigures& figures, const Tolerance& tolerance);
 
 struct ToleranceCheck {
     // Compared values beyond the tolerance, in all and record by record (one
@@ -51,6 +57,9 @@ struct ToleranceCheck {
     // of equals).
     PairFigures largest;
     ValuePosition largestUlpsAt, largestRelativeAt, largestAbsoluteAt;
+    // How far the exact figures of those two lie beyond their tolerance
+    // (where it is given).
+    double relativeExcess = 0.0, absoluteExcess = 0.0;
     // Every value within the tolerance, and nothing else that differs: the
     // same length and the same last bytes.
     bool passes = false;

@@ -18,8 +18,10 @@ constexpr const char* StyleSheet =
     "th,td{border:1px solid #bbb;padding:0.2rem 0.6rem;text-align:left;vertical-align:top}\n"
     "td.number,th.number{text-align:right;font-variant-numeric:tabular-nums}\n"
     "thead th{background:#eee}\n"
-    ".figures{display:flex;flex-wrap:wrap;gap:1rem}\n"
-    "figure{margin:0;flex:1 1 24rem;max-width:52rem}\n"
+    // Columns of one width: the pictures of a group are drawn at one size,
+    // whether they share a row or wrap onto the next.
+    ".figures{display:grid;grid-template-columns:repeat(auto-fit,minmax(min(100%,20rem),1fr));gap:1rem}\n"
+    "figure{margin:0;max-width:52rem}\n"
     "figure img{width:100%;height:auto;border:1px solid #ddd}\n"
     "figcaption{font-size:0.9rem}\n"
     ".verdict{font-size:1.15rem;padding:0.5rem 0.8rem;border:2px solid}\n"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "solver/grid.hpp"
+#include "src/reading/shown_name.hpp"
 
 namespace dsview {
 
@@ -20,7 +21,7 @@ std::uint64_t BytesToDecode(std::uint64_t sizeBytes) {
 
 ResultContents DecodeResultBytes(std::string name, std::span<const unsigned char> bytes, std::uint64_t sizeBytes) {
     ResultContents contents;
-    contents.name = std::move(name);
+    contents.name = ShownName(name);
     contents.sizeBytes = sizeBytes;
     contents.wholeRecords = sizeBytes / RecordSize;
     contents.trailingBytes = sizeBytes % RecordSize;

@@ -15,7 +15,7 @@
 namespace dsview {
 
 struct ResultContents {
-    std::string name;             // the file as the user named it
+    std::string name;             // the file as the user named it, as ShownName shows it
     std::uint64_t sizeBytes = 0;  // length of the file
     std::uint64_t wholeRecords = 0;
     std::uint64_t trailingBytes = 0;  // bytes of a partial record after the whole ones

@@ -9,12 +9,15 @@
 #include <unistd.h>
 
 #include "src/dsview_error.hpp"
+#include "src/reading/shown_name.hpp"
 
 namespace dsview {
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& path, const std::string& what) { throw FileError(path + ": " + what); }
+[[noreturn]] void Fail(const std::string& path, const std::string& what) {
+    throw FileError(ShownName(path) + ": " + what);
+}
 
 std::string SystemReason(int error) { return std::strerror(error); }
 
@@ -35,7 +38,7 @@ private:
 }  // namespace
 
 ResultContents ReadResultFile(const std::string& path) {
-    if (path.empty()) Fail("''", "empty file name");
+    if (path.empty()) throw FileError("'': empty file name");
 
     // Look before opening: opening a FIFO or a device could block or never end.
     struct stat info {};
