@@ -3,8 +3,6 @@
 #include <filesystem>
 #include <ostream>
 
-#include <sys/stat.h>
-
 #include "solver/grid.hpp"
 
 #include "src/commands/command_line.hpp"
@@ -14,7 +12,7 @@
 #include "src/figures/validation.hpp"
 #include "src/formats/csv_writer.hpp"
 #include "src/formats/npy_writer.hpp"
-#include "src/formats/output_file.hpp"
+#include "src/output/output_files.hpp"
 #include "src/formats/vtk_writer.hpp"
 #include "src/reading/result_reader.hpp"
 
@@ -67,14 +65,13 @@ int RunExport(const Arguments& arguments, std::ostream& out) {
     const std::string output = line.has("--output") ? line.required("--output") : line.required("-o");
 
     // A VTK series is a .pvd beside a file for each record: OUT must be a
-    // file's name, not a device, a FIFO or an open descriptor, whose
-    // directory (/dev, /proc/self/fd) is no place for the record files. (A
-    // directory fails as any output that cannot be written does, exit 1.)
-    struct stat target {};
-    if (format == "vtk" && ::stat(output.c_str(), &target) == 0 && !S_ISREG(target.st_mode) &&
-        !S_ISDIR(target.st_mode))
+    // file's name, not a device, a FIFO or an open descriptor (whatever it
+    // points at), whose directory (/dev, /proc/self/fd) is no place for the
+    // record files. (A directory fails as any output that cannot be written
+    // does, exit 1.)
+    if (format == "vtk" && OutputIsWrittenThrough(output))
         line.fail("--format vtk writes a series of files beside OUT, so OUT must name a regular file, and '" + output +
-                  "' is not one");
+                  "' names a descriptor, a FIFO or a device");
     RefuseOutputOverInput(line, {input}, ExportOutputs(format, output));
 
     const ResultContents c = ReadResultFile(input);
