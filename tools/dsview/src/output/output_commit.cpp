@@ -204,15 +204,11 @@ void OutputFiles::commit() {
         if ((error = Place(s, why)) != 0) failed = s.named;
     }
     std::set<std::string> directories;
-    for (const Staged& s : staged_)
-        if (s.inPlace.empty()) directories.insert(DirectoryOf(s.gate.target));
-    if (error == 0) {
-        for (const std::string& dir : directories)
-            if ((error = SyncDirectory(dir)) != 0) {
-                failed = dir;
-                why = std::string("cannot flush the directory to the device: ") + std::strerror(error);
-                break;
-            }
+    for (const Staged& s : staged_) {
+        if (!s.inPlace.empty()) continue;
+        const std::string dir = DirectoryOf(s.gate.target);
+        if (!directories.insert(dir).second || error != 0) continue;
+        if ((error = SyncDirectory(dir)) != 0) failed = s.named;
     }
     // The files that cannot be replaced, written as `>` writes them, now
     // that every other file is in place.
