@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -425,6 +426,14 @@ TEST(OutputKernel, WhatTheOpenMadeGoesWhenTheOutputFails) {
 
 // ----- a series needs a directory ---------------------------------------------
 
+// A file's inode and change time, or "" where there is none.
+std::string Stamp(const char* path) {
+    struct stat info {};
+    if (::lstat(path, &info) != 0) return "";
+    return std::to_string(info.st_ino) + "@" + std::to_string(info.st_ctim.tv_sec) + "." +
+           std::to_string(info.st_ctim.tv_nsec);
+}
+
 // A VTK series to a descriptor, a FIFO or a device is refused (exit 2)
 // before anything is written, whatever the descriptor points at: no record
 // files beside /dev/stdout, nothing in the file behind it.
@@ -438,6 +447,9 @@ TEST(OutputKernel, SeriesToADescriptorIsRefused) {
         {"a FIFO", "mkfifo pipe; " + exportTo + "pipe > got.txt"},
         {"/dev/null", exportTo + "/dev/null > got.txt"},
     };
+    std::map<std::string, std::string> stamps;
+    for (const char* beside : {"/dev/stdout_000.vti", "/dev/null_000.vti"})
+        stamps[beside] = Stamp(beside);
     for (const auto& [name, script] : cases) {
         SCOPED_TRACE(name);
         testsupport::ChildOptions options;
@@ -447,8 +459,10 @@ TEST(OutputKernel, SeriesToADescriptorIsRefused) {
         EXPECT_EQ(run.exitCode, 2) << run.err;
         EXPECT_NE(run.err.find("OUT must name a regular file"), std::string::npos) << run.err;
         EXPECT_EQ(testsupport::ReadFileBytes(e.dir / "got.txt"), "");
-        EXPECT_FALSE(fs::exists("/dev/stdout_000.vti"));
-        EXPECT_FALSE(fs::exists("/dev/null_000.vti"));
+        // Nothing made beside the device (a file left there by someone else
+        // before stays as it was).
+        for (const char* beside : {"/dev/stdout_000.vti", "/dev/null_000.vti"})
+            EXPECT_EQ(Stamp(beside), stamps.at(beside)) << beside;
         fs::remove(e.dir / "pipe");
         fs::remove(e.dir / "got.txt");
     }
