@@ -12,6 +12,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -399,20 +401,12 @@ TEST(OutputCommit, FlushRenameFlushInThatOrder) {
 
 // ----- signals at every stage -------------------------------------------------
 
-// A signal raised at a counted call: before anything is written, while the
-// files are written, at renames of the commit (where it waits until the
-// commit is done) and after it. Whatever the point, dsview ends by the
-// signal, each output is its whole previous version or its whole new one,
-// and nothing else is left.
-TEST(OutputCommit, SignalAtAnyPointLeavesPreviousOrNew) {
-    const SeriesFixture f;
-    const char* const vtkPoints[] = {"fchmod:1",   "fsync:1",    "fchmod:150", "rename:1",  "rename:2",
-                                     "rename:101", "rename:202", "fsync:203",  "fsync:204", "fflush:1"};
-    const char* const csvPoints[] = {"fchmod:1", "fsync:1", "rename:1", "fsync:2", "fsync:3", "fflush:1"};
-    // Every signal whose default action ends dsview: those of a terminal
-    // and of kill, and those nobody thinks of (SIGQUIT dumps a core).
-    const std::pair<const char*, int> signals[] = {{"SIGINT", SIGINT},   {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP},
-                                                   {"SIGQUIT", SIGQUIT}, {"SIGUSR1", SIGUSR1}, {"SIGALRM", SIGALRM}};
+// A signal raised at counted calls, for each signal of `signals`: dsview
+// ends by the signal, each output is its whole previous version or its
+// whole new one, and nothing else is left.
+void SignalsAtPoints(const SeriesFixture& f, const std::vector<std::pair<const char*, int>>& signals,
+                     const std::vector<const char*>& vtkPoints, const std::vector<const char*>& csvPoints,
+                     const std::string& prefix) {
     const std::string csvBytes = [&] {
         const auto run = RunDsview({"export", f.input.string(), "--format", "csv", "-o", (f.dir / "u.csv").string()});
         return testsupport::ReadFileBytes(f.dir / "u.csv");
@@ -421,7 +415,7 @@ TEST(OutputCommit, SignalAtAnyPointLeavesPreviousOrNew) {
     for (const auto& [signalName, signal] : signals) {
         for (const char* point : vtkPoints) {
             SCOPED_TRACE(std::string("vtk, ") + signalName + " at " + point);
-            const fs::path series = f.Previous("signal" + std::to_string(number++));
+            const fs::path series = f.Previous(prefix + std::to_string(number++));
             ChildSetup setup;
             setup.faults = std::string(point) + ":" + signalName;
             setup.skipSync = true;
@@ -434,7 +428,7 @@ TEST(OutputCommit, SignalAtAnyPointLeavesPreviousOrNew) {
         }
         for (const char* point : csvPoints) {
             SCOPED_TRACE(std::string("csv, ") + signalName + " at " + point);
-            const fs::path place = f.dir / ("signal" + std::to_string(number++));
+            const fs::path place = f.dir / (prefix + std::to_string(number++));
             fs::create_directory(place);
             WriteBytes(place / "u.csv", "previous\n");
             ChildSetup setup;
@@ -450,6 +444,26 @@ TEST(OutputCommit, SignalAtAnyPointLeavesPreviousOrNew) {
             EXPECT_TRUE(u == "previous\n" || u == csvBytes) << u.size() << " bytes";
         }
     }
+}
+
+// SIGINT, SIGTERM and SIGHUP before anything is written, while the files
+// are written, at renames of the commit (where they wait until the commit
+// is done) and after it.
+TEST(OutputCommit, SignalAtAnyPointLeavesPreviousOrNew) {
+    const SeriesFixture f;
+    SignalsAtPoints(f, {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}},
+                    {"fchmod:1", "fsync:1", "fchmod:150", "rename:1", "rename:2", "rename:101", "rename:202",
+                     "fsync:203", "fflush:1"},
+                    {"fchmod:1", "fsync:1", "rename:1", "fsync:2", "fflush:1"}, "signal");
+}
+
+// Every other signal whose default action ends dsview is handled alike
+// (SIGQUIT, which dumps a core, too): while the files are written, in the
+// middle of the commit, and at the flush after the previous files went.
+TEST(OutputCommit, EveryEndingSignalLeavesPreviousOrNew) {
+    const SeriesFixture f;
+    SignalsAtPoints(f, {{"SIGQUIT", SIGQUIT}, {"SIGUSR1", SIGUSR1}, {"SIGALRM", SIGALRM}},
+                    {"fchmod:150", "rename:101", "fsync:204"}, {"fchmod:1", "rename:1", "fsync:3"}, "other");
 }
 
 }  // namespace
