@@ -12,6 +12,7 @@ packages=(cmake g++ libgtest-dev libbenchmark-dev libmpfr-dev libpng-dev python3
           clang libclang-rt-14-dev valgrind g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386
           wine64-preloader wine32-preloader:i386
           libgif-dev gifsicle lintian mandoc groff-base dpkg-dev chromium numdiff strace
+          libacl1-dev libattr1-dev acl attr
           g++-aarch64-linux-gnu g++-riscv64-linux-gnu g++-s390x-linux-gnu g++-i686-linux-gnu qemu-user-static
           binutils binutils-aarch64-linux-gnu binutils-riscv64-linux-gnu binutils-s390x-linux-gnu binutils-i686-linux-gnu binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
           emscripten nodejs libnetcdf-dev netcdf-bin python3-xarray python3-netcdf4
@@ -44,8 +45,9 @@ tools=(
   i686-linux-gnu-nm:binutils-i686-linux-gnu i686-w64-mingw32-nm:binutils-mingw-w64-i686 x86_64-w64-mingw32-nm:binutils-mingw-w64-x86-64
   emcc:emscripten node:nodejs
   gifsicle:gifsicle lintian:lintian mandoc:mandoc groff:groff-base chromium:chromium numdiff:numdiff strace:strace
-  dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev ncdump:netcdf-bin
-  xmllint:libxml2-utils
+  setfacl:acl getfacl:acl setfattr:attr getfattr:attr setpriv:util-linux unshare:util-linux
+  ncdump:netcdf-bin xmllint:libxml2-utils
+  dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev
 )
 absent=()
 for entry in "${tools[@]}"; do
@@ -81,7 +83,7 @@ cmake -S . -B build-wasm -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake -DCMAKE_B
 cmake --build build-wasm -j"$JOBS"
 
 # --- native build and tests --------------------------------------------------
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DDSVIEW_REQUIRE_PICTURES=ON -DDSVIEW_NETCDF=ON \
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DDSVIEW_REQUIRE_PICTURES=ON -DDSVIEW_NETCDF=ON -DDSVIEW_REQUIRE_ACL=ON \
   -DHOPSCOTCH_SOFT_BUILD_DIR="$PWD/build-softmode" -DHOPSCOTCH_ARM64_BUILD_DIR="$PWD/build-arm64" \
   -DHOPSCOTCH_RISCV64_BUILD_DIR="$PWD/build-riscv64" -DHOPSCOTCH_S390X_BUILD_DIR="$PWD/build-s390x" \
   -DHOPSCOTCH_WASM_BUILD_DIR="$PWD/build-wasm" -DHOPSCOTCH_I686_BUILD_DIR="$PWD/build-i686"

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include <grp.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "solver/grid.hpp"
@@ -84,6 +85,9 @@ testsupport::ChildResult RunDsviewWith(const std::vector<std::string>& arguments
         if (!setup.faults.empty()) ::setenv("DSVIEW_FAULTS", setup.faults.c_str(), 1);
         if (setup.noRenameFlags) ::setenv("DSVIEW_NO_RENAME_FLAGS", "1", 1);
         if (setup.skipSync) ::setenv("DSVIEW_SKIP_SYNC", "1", 1);
+        // A signal that dumps a core (SIGQUIT) leaves none behind.
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
         if (setup.asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
             ::_exit(77);
     };
@@ -94,7 +98,9 @@ std::map<std::string, std::string> DirectoryContents(const std::filesystem::path
     std::map<std::string, std::string> contents;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         contents[entry.path().filename().string()] =
-            entry.is_directory() ? std::string("<dir>") : testsupport::ReadFileBytes(entry.path());
+            entry.is_symlink()     ? "<link to " + std::filesystem::read_symlink(entry.path()).string() + ">"
+            : entry.is_directory() ? std::string("<dir>")
+                                   : testsupport::ReadFileBytes(entry.path());
     return contents;
 }
 

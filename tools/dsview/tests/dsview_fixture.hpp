@@ -44,7 +44,8 @@ constexpr unsigned Nobody = 65534;
 testsupport::ChildResult RunDsviewWith(const std::vector<std::string>& arguments, const ChildSetup& setup);
 
 // Every entry of a directory, hidden ones too, with its contents ("<dir>"
-// for a directory): what a command left there.
+// for a directory, "<link to TARGET>" for a symbolic link): what a command
+// left there.
 std::map<std::string, std::string> DirectoryContents(const std::filesystem::path& dir);
 
 }  // namespace dsview_test

@@ -12,8 +12,14 @@
 //           fchmod  the mode of a new file, before anything is written to it
 //           link    link and linkat
 //           fflush  fflush, as dsview calls it after a command's work
+//           unlink  unlink and unlinkat
+//           excl    an exclusive open (O_CREAT | O_EXCL) of a name holding
+//                   ".dsview-": a temporary file
 //     WHAT  EIO, EPERM, ENOSPC, EXDEV or EACCES: the call fails so, undone
-//           SIGINT, SIGTERM or SIGHUP: raised first, then the call is made
+//           EEXIST  (excl) someone else's file "planted\n" is made under the
+//                   name first, and the open fails so
+//           SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1 or SIGALRM: raised
+//           first (after an EEXIST's file is made), then the call is made
 //   DSVIEW_NO_RENAME_FLAGS=1  renameat2 with RENAME_EXCHANGE or
 //                   RENAME_NOREPLACE fails with EINVAL, as on a file system
 //                   without them
@@ -24,6 +30,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <stdarg.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,8 +42,8 @@
 
 namespace {
 
-enum Call { Rename, Fsync, Fchmod, Link, Fflush, CallCount };
-const char* const CallNames[CallCount] = {"rename", "fsync", "fchmod", "link", "fflush"};
+enum Call { Rename, Fsync, Fchmod, Link, Fflush, Unlink, Exclusive, CallCount };
+const char* const CallNames[CallCount] = {"rename", "fsync", "fchmod", "link", "fflush", "unlink", "excl"};
 
 struct Fault {
     int call = -1;
@@ -57,6 +64,7 @@ int ErrorNamed(const std::string& name) {
     if (name == "ENOSPC") return ENOSPC;
     if (name == "EXDEV") return EXDEV;
     if (name == "EACCES") return EACCES;
+    if (name == "EEXIST") return EEXIST;
     return 0;
 }
 
@@ -64,6 +72,9 @@ int SignalNamed(const std::string& name) {
     if (name == "SIGINT") return SIGINT;
     if (name == "SIGTERM") return SIGTERM;
     if (name == "SIGHUP") return SIGHUP;
+    if (name == "SIGQUIT") return SIGQUIT;
+    if (name == "SIGUSR1") return SIGUSR1;
+    if (name == "SIGALRM") return SIGALRM;
     return 0;
 }
 
@@ -95,20 +106,27 @@ void Parse() {
 }
 
 // Counts a call; false (errno set) where it is to fail. Raises a signal
-// where one is asked for.
-bool Proceed(Call call) {
+// where one is asked for, after `plant` runs where the call is to fail
+// with EEXIST.
+template <typename Plant>
+bool Proceed(Call call, Plant plant) {
     Parse();
     const long n = ++Calls[call];
-    for (int k = 0; k < FaultCount; ++k) {
-        const Fault& f = Faults[k];
-        if (f.call != call || f.at != n) continue;
-        if (f.signal != 0) std::raise(f.signal);
-        if (f.error != 0) {
-            errno = f.error;
-            return false;
-        }
+    int error = 0;
+    for (int k = 0; k < FaultCount; ++k)
+        if (Faults[k].call == call && Faults[k].at == n && Faults[k].error != 0) error = Faults[k].error;
+    if (error == EEXIST) plant();
+    for (int k = 0; k < FaultCount; ++k)
+        if (Faults[k].call == call && Faults[k].at == n && Faults[k].signal != 0) std::raise(Faults[k].signal);
+    if (error != 0) {
+        errno = error;
+        return false;
     }
     return true;
+}
+
+bool Proceed(Call call) {
+    return Proceed(call, [] {});
 }
 
 void SlowRename() {
@@ -183,6 +201,70 @@ int linkat(int olddirfd, const char* oldpath, int newdirfd, const char* newpath,
     static const auto next = Next<int (*)(int, const char*, int, const char*, int)>("linkat");
     if (!Proceed(Link)) return -1;
     return next(olddirfd, oldpath, newdirfd, newpath, flags);
+}
+
+int unlink(const char* path) {
+    static const auto next = Next<int (*)(const char*)>("unlink");
+    if (!Proceed(Unlink)) return -1;
+    return next(path);
+}
+
+int unlinkat(int dirfd, const char* path, int flags) {
+    static const auto next = Next<int (*)(int, const char*, int)>("unlinkat");
+    if (!Proceed(Unlink)) return -1;
+    return next(dirfd, path, flags);
+}
+
+// The opens: only an exclusive one of a temporary's name is counted.
+int OpenAt(int dirfd, const char* path, int flags, mode_t mode) {
+    static const auto next = Next<int (*)(int, const char*, int, ...)>("openat");
+    if ((flags & O_CREAT) != 0 && (flags & O_EXCL) != 0 && std::strstr(path, ".dsview-") != nullptr) {
+        const auto plant = [&] {
+            const int fd = next(dirfd, path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                static_cast<void>(::write(fd, "planted\n", 8));
+                ::close(fd);
+            }
+        };
+        if (!Proceed(Exclusive, plant)) return -1;
+    }
+    return next(dirfd, path, flags, mode);
+}
+
+mode_t ModeOf(int flags, va_list arguments) {
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+}
+
+int open(const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    return OpenAt(AT_FDCWD, path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    return OpenAt(AT_FDCWD, path, flags, mode);
+}
+
+int openat(int dirfd, const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    return OpenAt(dirfd, path, flags, mode);
+}
+
+int openat64(int dirfd, const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    return OpenAt(dirfd, path, flags, mode);
 }
 
 int fflush(FILE* stream) {

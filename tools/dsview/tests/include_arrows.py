@@ -2,6 +2,7 @@
 """dsview's sources live in rooms, and the arrows between them run one way:
 
     reading  <-  figures  <-  pictures  <-  formats  <-  commands
+                                                output   <-  commands
 
 A file may include its own room's headers and those of the rooms below it
 (and the shared dsview_error.hpp at the top of src/), never a room above
@@ -15,7 +16,9 @@ import pathlib
 import re
 import sys
 
-ROOMS = ["reading", "figures", "pictures", "formats", "commands"]
+ROOMS = ["reading", "figures", "pictures", "formats", "output", "commands"]
+# Rooms of one rank, which may not include each other.
+BESIDE = {("formats", "output"), ("output", "formats")}
 SHARED = {"src/dsview_error.hpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"(src/[^"]+)"', re.MULTILINE)
 
@@ -46,6 +49,8 @@ def main() -> int:
             target = pathlib.PurePosixPath(included).parts[1]
             if target in ROOMS and ROOMS.index(target) > ROOMS.index(room):
                 problems.append(f"src/{relative} ({room}) includes {included} ({target}): an arrow upwards")
+            if (room, target) in BESIDE:
+                problems.append(f"src/{relative} ({room}) includes {included} ({target}): the rooms stand side by side")
     missing = [r for r in ROOMS if r not in found_rooms]
     if missing:
         problems.append(f"no sources found in {', '.join(missing)}")

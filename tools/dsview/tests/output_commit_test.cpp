@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,9 +113,11 @@ TEST(OutputCommit, RefusedRenameAtAnyPlaceKeepsThePreviousSeries) {
     }
 }
 
-// The same refusal comes naturally in a sticky directory (as /tmp), where
-// one record of the previous series is someone else's: dsview may write it
-// (mode 0666) but not take its name. Run as user 65534.
+// In a sticky directory (as /tmp), one record of the previous series is
+// someone else's: dsview may write it (mode 0666), as `>` may, but not take
+// its name. That record is written in place, once every record is ready,
+// and the others are replaced: the whole series is new, and dsview says
+// which file lost the old-or-new guarantee. Run as user 65534.
 TEST(OutputCommit, SomeoneElsesRecordInAStickyDirectory) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give the files to two users";
     const SeriesFixture f;
@@ -136,12 +142,175 @@ TEST(OutputCommit, SomeoneElsesRecordInAStickyDirectory) {
         const auto run = RunDsviewWith(
             {"export", f.input.string(), "--format", "vtk", "-o", (series / "ds.pvd").string()}, setup);
         if (run.exitCode == 77) GTEST_SKIP() << "cannot become user 65534 here";
-        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.err, "dsview: " + (series / "ds_100.vti").string() +
-                               ": cannot write output file: Operation not permitted\n");
+                               ": written in place, as > writes (it is another user's file in a sticky directory): "
+                               "an interruption could have left it incomplete\n");
         const Contents got = DirectoryContents(series);
-        EXPECT_TRUE(got == f.previous) << Describe(got, f.previous, f.fresh);
+        EXPECT_TRUE(got == f.fresh) << Describe(got, f.previous, f.fresh);
+        struct stat info {};
+        ASSERT_EQ(::stat((series / "ds_100.vti").c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, 0u);
     }
+}
+
+// ----- two outputs that are one file ------------------------------------------
+
+// Where two files of a series are one (a symbolic link, a hard link, a link
+// to a record not yet there), the export is refused before anything is
+// written: exit 1, every file as it was.
+TEST(OutputCommit, TwoNamesOfOneFileAreRefused) {
+    const SeriesFixture f;
+    struct Case {
+        const char* name;
+        bool previousSeries;
+        std::function<void(const fs::path& series)> alias;
+    };
+    const Case cases[] = {
+        {"a symbolic link", true,
+         [](const fs::path& s) {
+             fs::remove(s / "ds_001.vti");
+             fs::create_symlink("ds_000.vti", s / "ds_001.vti");
+         }},
+        {"a hard link", true,
+         [](const fs::path& s) {
+             fs::remove(s / "ds_001.vti");
+             fs::create_hard_link(s / "ds_000.vti", s / "ds_001.vti");
+         }},
+        {"a link to a record not yet there", false,
+         [](const fs::path& s) { fs::create_symlink("ds_000.vti", s / "ds_001.vti"); }},
+        {"the collection linked to a record", true,
+         [](const fs::path& s) {
+             fs::remove(s / "ds.pvd");
+             fs::create_symlink("ds_200.vti", s / "ds.pvd");
+         }},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "alias" + std::to_string(number++);
+        const fs::path series = c.previousSeries ? f.Previous(name) : f.dir / name;
+        fs::create_directories(series);
+        c.alias(series);
+        const Contents before = DirectoryContents(series);
+        ChildSetup setup;
+        setup.skipSync = true;
+        const auto run = RunDsviewWith(
+            {"export", f.input.string(), "--format", "vtk", "-o", (series / "ds.pvd").string()}, setup);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find(": cannot write output file: it is the same file as "), std::string::npos) << run.err;
+        EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+        const Contents got = DirectoryContents(series);
+        EXPECT_TRUE(got == before) << Describe(got, f.previous, f.fresh);
+    }
+}
+
+// ----- after the commit point -------------------------------------------------
+
+// On a file system that can neither exchange two names nor link a file
+// twice, a file on its own is renamed over the previous one: once that is
+// done, a failure after it (the directory's flush) says that the file is
+// already new, never that the previous one was kept. A series cannot be
+// committed whole there: it is refused with that reason, every file as it
+// was.
+TEST(OutputCommit, NoExchangeNorLinksSaysWhatIsInPlace) {
+    const SeriesFixture f;
+    const fs::path place = f.dir / "nolinks";
+    fs::create_directory(place);
+    WriteBytes(place / "u.csv", "previous\n");
+    ChildSetup setup;
+    setup.noRenameFlags = true;
+    setup.faults = "link:1:EPERM,fsync:2:EIO";
+    const auto csv = RunDsviewWith({"export", f.input.string(), "--format", "csv", "-o", (place / "u.csv").string()},
+                                   setup);
+    EXPECT_EQ(csv.exitCode, 1);
+    EXPECT_EQ(csv.err, "dsview: " + (place / "u.csv").string() + ": cannot write output file: Input/output error; " +
+                           (place / "u.csv").string() +
+                           " is already the new file (this file system could only rename it over the previous one, "
+                           "which is gone)\n");
+    EXPECT_NE(testsupport::ReadFileBytes(place / "u.csv"), "previous\n");
+    EXPECT_EQ(DirectoryContents(place).size(), 1u);
+
+    const fs::path series = f.Previous("nolinks-series");
+    setup.faults = "link:1:EPERM";
+    setup.skipSync = true;
+    const auto vtk = RunDsviewWith(
+        {"export", f.input.string(), "--format", "vtk", "-o", (series / "ds.pvd").string()}, setup);
+    EXPECT_EQ(vtk.exitCode, 1);
+    EXPECT_EQ(vtk.err, "dsview: " + (series / "ds_000.vti").string() +
+                           ": cannot write output file: this file system can neither exchange two names nor link a "
+                           "file twice (Operation not permitted), so a previous file could not be kept until all 202 "
+                           "files are in place; every file is as it was\n");
+    const Contents got = DirectoryContents(series);
+    EXPECT_TRUE(got == f.previous) << Describe(got, f.previous, f.fresh);
+}
+
+// After the new files are in place, the previous ones go and the directory
+// is flushed once more. A previous file that cannot be removed is named,
+// and a failing flush after the removals is reported; the new file stays,
+// exit 0.
+TEST(OutputCommit, AfterTheCommitEveryLeftoverIsNamed) {
+    const SeriesFixture f;
+    struct Case {
+        const char* name;
+        std::string faults;
+        bool noRenameFlags;
+        std::string note;  // after "dsview: "
+    };
+    const Case cases[] = {
+        {"the previous file cannot be removed", "unlink:1:EPERM", false,
+         "U: warning: the previous file could not be removed and is left as K: Operation not permitted"},
+        {"the previous file's second name cannot be removed", "unlink:1:EPERM", true,
+         "U: warning: the previous file could not be removed and is left as K: Operation not permitted"},
+        {"the flush after the removal fails", "fsync:3:EIO", false,
+         "D: warning: the directory could not be flushed after the previous files were removed: Input/output error"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path place = f.dir / ("after" + std::to_string(number++));
+        fs::create_directory(place);
+        const fs::path u = place / "u.csv";
+        WriteBytes(u, "previous\n");
+        ChildSetup setup;
+        setup.faults = c.faults;
+        setup.noRenameFlags = c.noRenameFlags;
+        const auto run = RunDsviewWith({"export", f.input.string(), "--format", "csv", "-o", u.string()}, setup);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        std::string kept;
+        for (const auto& [name, bytes] : DirectoryContents(place))
+            if (name != "u.csv") {
+                kept = (place / name).string();
+                EXPECT_EQ(bytes, "previous\n");
+            }
+        std::string note = c.note;
+        note.replace(note.find(note[0] == 'U' ? "U" : "D"), 1, note[0] == 'U' ? u.string() : place.string());
+        if (!kept.empty()) note.replace(note.find(" K:"), 3, " " + kept + ":");
+        EXPECT_EQ(run.err, "dsview: " + note + "\n");
+        EXPECT_NE(testsupport::ReadFileBytes(u), "previous\n");
+    }
+}
+
+// A signal that comes while a temporary's name turns out to be taken by
+// someone else's file (the exclusive open fails) leaves that file alone:
+// the signal waits until dsview no longer counts the name as its own.
+TEST(OutputCommit, SignalAtATakenTemporaryNameLeavesThatFile) {
+    const SeriesFixture f;
+    const fs::path place = f.dir / "taken";
+    fs::create_directory(place);
+    WriteBytes(place / "u.csv", "previous\n");
+    ChildSetup setup;
+    setup.faults = "excl:1:SIGTERM,excl:1:EEXIST";
+    const auto run =
+        RunDsviewWith({"export", f.input.string(), "--format", "csv", "-o", (place / "u.csv").string()}, setup);
+    EXPECT_FALSE(run.exited) << run.err;
+    EXPECT_EQ(run.signal, SIGTERM);
+    const Contents got = DirectoryContents(place);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got.at("u.csv"), "previous\n");
+    EXPECT_EQ(std::next(got.begin())->first.find(".u.csv.dsview-") == 0 ? std::next(got.begin())->second
+                                                                         : got.begin()->second,
+              "planted\n");
 }
 
 // ----- flushed before the rename, the directory after ----------------------
@@ -232,17 +401,12 @@ TEST(OutputCommit, FlushRenameFlushInThatOrder) {
 
 // ----- signals at every stage -------------------------------------------------
 
-// A signal raised at a counted call: before anything is written, while the
-// files are written, at renames of the commit (where it waits until the
-// commit is done) and after it. Whatever the point, dsview ends by the
-// signal, each output is its whole previous version or its whole new one,
-// and nothing else is left.
-TEST(OutputCommit, SignalAtAnyPointLeavesPreviousOrNew) {
-    const SeriesFixture f;
-    const char* const vtkPoints[] = {"fchmod:1", "fsync:1",    "fchmod:150", "rename:1",
-                                     "rename:2", "rename:101", "rename:202", "fsync:203", "fflush:1"};
-    const char* const csvPoints[] = {"fchmod:1", "fsync:1", "rename:1", "fsync:2", "fflush:1"};
-    const std::pair<const char*, int> signals[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+// A signal raised at counted calls, for each signal of `signals`: dsview
+// ends by the signal, each output is its whole previous version or its
+// whole new one, and nothing else is left.
+void SignalsAtPoints(const SeriesFixture& f, const std::vector<std::pair<const char*, int>>& signals,
+                     const std::vector<const char*>& vtkPoints, const std::vector<const char*>& csvPoints,
+                     const std::string& prefix) {
     const std::string csvBytes = [&] {
         const auto run = RunDsview({"export", f.input.string(), "--format", "csv", "-o", (f.dir / "u.csv").string()});
         return testsupport::ReadFileBytes(f.dir / "u.csv");
@@ -251,7 +415,7 @@ TEST(OutputCommit, SignalAtAnyPointLeavesPreviousOrNew) {
     for (const auto& [signalName, signal] : signals) {
         for (const char* point : vtkPoints) {
             SCOPED_TRACE(std::string("vtk, ") + signalName + " at " + point);
-            const fs::path series = f.Previous("signal" + std::to_string(number++));
+            const fs::path series = f.Previous(prefix + std::to_string(number++));
             ChildSetup setup;
             setup.faults = std::string(point) + ":" + signalName;
             setup.skipSync = true;
@@ -264,7 +428,7 @@ TEST(OutputCommit, SignalAtAnyPointLeavesPreviousOrNew) {
         }
         for (const char* point : csvPoints) {
             SCOPED_TRACE(std::string("csv, ") + signalName + " at " + point);
-            const fs::path place = f.dir / ("signal" + std::to_string(number++));
+            const fs::path place = f.dir / (prefix + std::to_string(number++));
             fs::create_directory(place);
             WriteBytes(place / "u.csv", "previous\n");
             ChildSetup setup;
@@ -280,6 +444,26 @@ TEST(OutputCommit, SignalAtAnyPointLeavesPreviousOrNew) {
             EXPECT_TRUE(u == "previous\n" || u == csvBytes) << u.size() << " bytes";
         }
     }
+}
+
+// SIGINT, SIGTERM and SIGHUP before anything is written, while the files
+// are written, at renames of the commit (where they wait until the commit
+// is done) and after it.
+TEST(OutputCommit, SignalAtAnyPointLeavesPreviousOrNew) {
+    const SeriesFixture f;
+    SignalsAtPoints(f, {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}},
+                    {"fchmod:1", "fsync:1", "fchmod:150", "rename:1", "rename:2", "rename:101", "rename:202",
+                     "fsync:203", "fflush:1"},
+                    {"fchmod:1", "fsync:1", "rename:1", "fsync:2", "fflush:1"}, "signal");
+}
+
+// Every other signal whose default action ends dsview is handled alike
+// (SIGQUIT, which dumps a core, too): while the files are written, in the
+// middle of the commit, and at the flush after the previous files went.
+TEST(OutputCommit, EveryEndingSignalLeavesPreviousOrNew) {
+    const SeriesFixture f;
+    SignalsAtPoints(f, {{"SIGQUIT", SIGQUIT}, {"SIGUSR1", SIGUSR1}, {"SIGALRM", SIGALRM}},
+                    {"fchmod:150", "rename:101", "fsync:204"}, {"fchmod:1", "rename:1", "fsync:3"}, "other");
 }
 
 }  // namespace

@@ -167,9 +167,11 @@ TEST(OutputPath, FileSizeLimitKeepsThePreviousOutput) {
     }
 }
 
-// A directory dsview may not write to: nothing is made there, the old file
-// stays. Root writes anywhere, so the run drops to an unprivileged user.
-TEST(OutputPath, ReadOnlyDirectoryKeepsThePreviousOutput) {
+// A directory dsview may not write to: nothing is made there. A file in it
+// that anyone may write is written in place, as `>` writes it (with a note
+// on standard error); a series, whose record files are new, is refused.
+// Root writes anywhere, so the run drops to an unprivileged user.
+TEST(OutputPath, ReadOnlyDirectoryMakesNothing) {
     testsupport::TempDir dir;
     std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                                                  std::filesystem::perms::group_exec |
@@ -194,16 +196,28 @@ TEST(OutputPath, ReadOnlyDirectoryKeepsThePreviousOutput) {
         options.beforeExec = [] {
             if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(77);
         };
-    for (const char* format : {"csv", "vtk"}) {
+    const auto csv = RunDsview({"export", file.string(), "--format", "csv", "-o", (dir / "plain.csv").string()});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    for (const char* format : {"vtk", "csv"}) {
         SCOPED_TRACE(format);
-        const std::string output = (dir / "ro" / (std::string(format) == "csv" ? "u.csv" : "ds.pvd")).string();
+        const bool series = std::string(format) == "vtk";
+        const std::string output = (dir / "ro" / (series ? "ds.pvd" : "u.csv")).string();
         const auto run = testsupport::RunProgram(
             DSVIEW_PROGRAM, {"export", file.string(), "--format", format, "-o", output}, options);
         if (run.exitCode == 77 || Has(run.err, file.string() + ": cannot open"))
             GTEST_SKIP() << "no unprivileged user to run as here: " << run.err;
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_TRUE(Has(run.err, ": cannot create output file: Permission denied\n")) << run.err;
-        EXPECT_EQ(testsupport::ReadFileBytes(dir / "ro" / "u.csv"), "previous\n");
+        if (series) {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_TRUE(Has(run.err, ": cannot create output file: Permission denied\n")) << run.err;
+            EXPECT_EQ(testsupport::ReadFileBytes(dir / "ro" / "u.csv"), "previous\n");
+        } else {
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(run.err, "dsview: " + output +
+                                   ": written in place, as > writes (its directory is not writable): an interruption "
+                                   "could have left it incomplete\n");
+            EXPECT_TRUE(testsupport::ReadFileBytes(dir / "ro" / "u.csv") ==
+                        testsupport::ReadFileBytes(dir / "plain.csv"));
+        }
         EXPECT_EQ(Leftovers(dir / "ro", {"u.csv"}), std::vector<std::string>{});
     }
 }

@@ -2,7 +2,8 @@
 // a FIFO or a device is written through as it is, so that `>>` and a group
 // redirection keep what else they hold. A file is replaced as `>` would
 // have it: refused where `>` could not write it, with its mode and owner,
-// never parting its hard links, through its symbolic links.
+// through its symbolic links (output_kernel_test.cpp has the files that are
+// written in place).
 
 #include <gtest/gtest.h>
 
@@ -137,24 +138,6 @@ TEST(OutputTarget, ReplacedAsTheShellWould) {
              EXPECT_EQ(s.mode, 0640u);
              EXPECT_EQ(s.uid, Nobody);
              EXPECT_EQ(s.gid, Nobody);
-         }},
-        {"someone else's 0666 file: the mode is kept, the owner cannot be", true,
-         [&](const fs::path& d) { make(d / "out.csv", 0666, 0); }, 0, "",
-         [&](const fs::path& d) {
-             const FileState s = StateOf(d / "out.csv");
-             EXPECT_TRUE(s.bytes == e.csv);
-             EXPECT_EQ(s.mode, 0666u);
-             EXPECT_EQ(s.uid, Nobody);
-         }},
-        {"a second hard link: refused, not split", false,
-         [&](const fs::path& d) {
-             make(d / "out.csv", 0644, 0);
-             fs::create_hard_link(d / "out.csv", d / "other-name.csv");
-         },
-         1, "cannot write output file: it has 2 hard links, and a new file in its place would split them",
-         [&](const fs::path& d) {
-             unchanged(d / "out.csv", 0644);
-             EXPECT_EQ(StateOf(d / "other-name.csv").links, 2u);
          }},
         {"a symbolic link: its target replaced, the link kept", false,
          [&](const fs::path& d) {

@@ -11,7 +11,7 @@
 #include "src/commands/shown_option.hpp"
 #include "src/figures/validation.hpp"
 #include "src/formats/gif_writer.hpp"
-#include "src/formats/output_file.hpp"
+#include "src/output/output_files.hpp"
 #include "src/pictures/heat_map.hpp"
 #include "src/reading/result_reader.hpp"
 #include "src/reading/shown_name.hpp"

@@ -4,8 +4,6 @@
 #include <iostream>
 #include <ostream>
 
-#include <sys/stat.h>
-
 #include "solver/grid.hpp"
 
 #include "src/commands/command_line.hpp"
@@ -19,7 +17,7 @@
 #include "src/figures/canonical_result.hpp"
 #include "src/formats/netcdf_writer.hpp"
 #endif
-#include "src/formats/output_file.hpp"
+#include "src/output/output_files.hpp"
 #include "src/formats/vtk_writer.hpp"
 #include "src/reading/result_reader.hpp"
 #include "src/reading/shown_name.hpp"
@@ -125,14 +123,13 @@ int RunExport(const Arguments& arguments, std::ostream& out) {
     const std::string output = line.has("--output") ? line.required("--output") : line.required("-o");
 
     // A VTK series is a .pvd beside a file for each record: OUT must be a
-    // file's name, not a device, a FIFO or an open descriptor, whose
-    // directory (/dev, /proc/self/fd) is no place for the record files. (A
-    // directory fails as any output that cannot be written does, exit 1.)
-    struct stat target {};
-    if (format == "vtk" && ::stat(output.c_str(), &target) == 0 && !S_ISREG(target.st_mode) &&
-        !S_ISDIR(target.st_mode))
+    // file's name, not a device, a FIFO or an open descriptor (whatever it
+    // points at), whose directory (/dev, /proc/self/fd) is no place for the
+    // record files. (A directory fails as any output that cannot be written
+    // does, exit 1.)
+    if (format == "vtk" && OutputIsWrittenThrough(output))
         line.fail("--format vtk writes a series of files beside OUT, so OUT must name a regular file, and '" + output +
-                  "' is not one");
+                  "' names a descriptor, a FIFO or a device");
     // The collection names the record files in XML, which holds printable
     // UTF-8 alone: a stem of other bytes could not name them.
     if (format == "vtk" && ShownName(VtkStem(output)) != VtkStem(output))
@@ -190,15 +187,18 @@ const Command ExportCommand = {
     "                canonical result (with its SHA-256) and the command.\n"
     "                xarray.open_dataset(OUT) reads it. The line saying what was\n"
     "                exported goes to standard error.\n"
-    "  -o, --output OUT  the file to write. An existing file is replaced only\n"
-    "                once every new file is complete and on the device: after\n"
-    "                a failure or SIGINT, SIGTERM or SIGHUP, OUT (a VTK series\n"
-    "                as a whole) is all previous or all new, and no temporary\n"
-    "                is left. A file you could not write with >, or one with\n"
-    "                more than one hard link, is refused; a symbolic link\n"
-    "                stays, its target is written. /dev/stdout, /dev/fd/N, a\n"
-    "                FIFO or a device is written through, so >> appends.\n"
-    "                OUT may not be FILE itself. 'man dsview' says more.\n"
+    "  -o, --output OUT  the file to write, where > could write it. An existing\n"
+    "                file is replaced, keeping its owner, mode, ACL and\n"
+    "                extended attributes, only once every new file is complete\n"
+    "                and on the device: after a failure or a signal, OUT (a VTK\n"
+    "                series as a whole) is all previous or all new, and no\n"
+    "                temporary is left. A file that > may write but a new file\n"
+    "                cannot replace (hard links, a mount point, a directory you\n"
+    "                cannot write, another user's file) is written in place, as\n"
+    "                > does, and dsview says so. A symbolic link stays, its\n"
+    "                target is written. /dev/stdout, /dev/fd/N, a FIFO or a\n"
+    "                device is written through, so >> appends. OUT may not be\n"
+    "                FILE itself. 'man dsview' says more.\n"
     "\n"
     "FILE may be the file of a failed run: its whole records are exported.\n",
     RunExport,

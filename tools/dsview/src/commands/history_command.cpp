@@ -9,7 +9,7 @@
 #include "src/commands/output_over_input.hpp"
 #include "src/figures/deviation.hpp"
 #include "src/figures/validation.hpp"
-#include "src/formats/output_file.hpp"
+#include "src/output/output_files.hpp"
 #include "src/formats/svg_history.hpp"
 #include "src/reading/result_reader.hpp"
 #include "src/reading/shown_name.hpp"

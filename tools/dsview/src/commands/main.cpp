@@ -7,7 +7,7 @@
 
 #include "src/commands/commands.hpp"
 #include "src/dsview_error.hpp"
-#include "src/formats/output_file.hpp"
+#include "src/output/output_files.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "src/commands/shown_option.hpp"
 #include "src/dsview_error.hpp"
 #include "src/figures/validation.hpp"
-#include "src/formats/output_file.hpp"
+#include "src/output/output_files.hpp"
 #include "src/formats/png_writer.hpp"
 #include "src/pictures/heat_map.hpp"
 #include "src/reading/result_reader.hpp"

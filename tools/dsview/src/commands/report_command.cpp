@@ -27,7 +27,7 @@
 #include "src/figures/result_comparison.hpp"
 #include "src/figures/validation.hpp"
 #include "src/formats/html_page.hpp"
-#include "src/formats/output_file.hpp"
+#include "src/output/output_files.hpp"
 #include "src/formats/svg_history.hpp"
 #include "src/pictures/heat_map.hpp"
 #include "src/pictures/shown_field.hpp"
