@@ -134,11 +134,12 @@ TEST(NetcdfExport, NoFileOfTheLibrarysOwn) {
     for (const std::string& line : Lines(testsupport::ReadFileBytes(log))) {
         const bool succeeded = line.find(" = -1 ") == std::string::npos;
         if (line.find("O_CREAT") != std::string::npos || line.find("creat(") != std::string::npos ||
-            line.find("rename") != std::string::npos)
+            line.find("rename") != std::string::npos) {
             made.push_back(line);
-        else if ((line.find("O_WRONLY") != std::string::npos || line.find("O_RDWR") != std::string::npos) &&
-                 succeeded)
+        } else if ((line.find("O_WRONLY") != std::string::npos || line.find("O_RDWR") != std::string::npos) &&
+                   succeeded) {
             EXPECT_NE(line.find("(AT_FDCWD, \"ds.nc\", O_WRONLY"), std::string::npos) << line;
+        }
     }
     ASSERT_EQ(made.size(), 2u) << testsupport::ReadFileBytes(log);
     EXPECT_NE(made[0].find("\"./.ds.nc.dsview-"), std::string::npos) << made[0];

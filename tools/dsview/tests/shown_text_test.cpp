@@ -118,7 +118,7 @@ TEST(ShownName, AsLsQuotesIt) {
     }
     // With an apostrophe ls may begin with an empty pair of quotes; what
     // matters is that the shell reads it back as the name.
-    for (const std::string name : {std::string("it's\x01"), std::string("\x1b'"), std::string("a'b\x1b")}) {
+    for (const std::string& name : {std::string("it's\x01"), std::string("\x1b'"), std::string("a'b\x1b")}) {
         const std::string shown = dsview::ShownName(name);
         EXPECT_FALSE(HoldsControlBytes(shown)) << shown;
         const auto back = testsupport::RunProgram("/bin/bash", {"-c", "eval \"printf %s $1\"", "bash", shown});
@@ -138,6 +138,8 @@ TEST(ShownName, CommandsPrintNoControlBytes) {
     WriteBytes(name, ExactRecordsBytes(3));
     const std::string output = (dir / "out\x1b]0;title\a.csv").string();
     const std::string missing = (dir / "missing\x1b.dat").string();
+    // An output the kernel refuses: its message names the file too.
+    const std::string refused = (dir / "no\x1b[2Jdir" / "out.csv").string();
     struct Case {
         std::vector<std::string> arguments;
         std::string shown;  // the name the command prints
@@ -149,6 +151,7 @@ TEST(ShownName, CommandsPrintNoControlBytes) {
         {{"export", name, "--format", "csv", "-o", output}, dsview::ShownName(output)},
         {{"compare", name, missing}, dsview::ShownName(missing)},
         {{"compare", name, name}, shown},
+        {{"export", name, "--format", "csv", "-o", refused}, dsview::ShownName(refused)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments[0]);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "src/dsview_error.hpp"
+#include "src/reading/shown_name.hpp"
 #include "src/output/output_signals.hpp"
 #include "src/output/output_staging.hpp"
 
@@ -100,7 +101,7 @@ void OutputFiles::add(const std::string& path, std::string_view bytes) {
     Staged& s = staged_.back();
     for (std::size_t k = 0; k + 1 < staged_.size(); ++k)
         if (staged_[k].gate.kind == Gate::Kind::File && SameFile(staged_[k].gate.info, gate.info))
-            CannotWrite(path, "it is the same file as " + staged_[k].named + ", which this command writes as well");
+            CannotWrite(path, "it is the same file as " + ShownName(staged_[k].named) + ", which this command writes as well");
 
     s.inPlace = gate.inPlace;
     if (s.inPlace.empty()) {
@@ -236,7 +237,7 @@ void OutputFiles::commit() {
             PutBack(s);
             if (!s.stranded) continue;
             if (stranded++ == 0)
-                kept = s.named + " is kept as " + (s.backup.empty() ? s.temporary : s.backup);
+                kept = ShownName(s.named) + " is kept as " + ShownName(s.backup.empty() ? s.temporary : s.backup);
         }
         Discard();
         std::string reason = why.empty() ? std::strerror(error) : why;
@@ -251,7 +252,7 @@ void OutputFiles::commit() {
                       ", and the others as .NAME.dsview-* beside them";
         if (why.empty())
             CannotWrite(failed, reason);
-        throw FileError(failed + ": " + reason);
+        throw FileError(ShownName(failed) + ": " + reason);
     }
 
     // Everything is in place and on the device: the previous files go, and
@@ -262,15 +263,16 @@ void OutputFiles::commit() {
                                       : s.placing == Placing::Linked  ? &s.backup
                                                                       : nullptr;
         if (previous != nullptr && ::unlink(previous->c_str()) != 0)
-            notes.push_back(s.named + ": warning: the previous file could not be removed and is left as " + *previous +
+            notes.push_back(ShownName(s.named) + ": warning: the previous file could not be removed and is left as " +
+                            ShownName(*previous) +
                             ": " + std::strerror(errno));
         if (s.placing == Placing::InPlace)
-            notes.push_back(s.named + ": written in place, as > writes (" + s.inPlace +
+            notes.push_back(ShownName(s.named) + ": written in place, as > writes (" + s.inPlace +
                             "): an interruption could have left it incomplete");
     }
     for (const std::string& dir : directories)
         if (const int flush = SyncDirectory(dir))
-            notes.push_back(dir + ": warning: the directory could not be flushed after the previous files were removed: " +
+            notes.push_back(ShownName(dir) + ": warning: the directory could not be flushed after the previous files were removed: " +
                             std::strerror(flush));
     for (Staged& s : staged_) Close(s.gate);
     ReleaseSlots();

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "src/dsview_error.hpp"
+#include "src/reading/shown_name.hpp"
 
 namespace dsview::output {
 
@@ -130,11 +131,11 @@ std::string WhyInPlace(const std::string& target, const struct stat& file) {
 }  // namespace
 
 void CannotCreate(const std::string& path, int error) {
-    throw FileError(path + ": cannot create output file: " + std::strerror(error));
+    throw FileError(ShownName(path) + ": cannot create output file: " + std::strerror(error));
 }
 
 void CannotWrite(const std::string& path, const std::string& reason) {
-    throw FileError(path + ": cannot write output file: " + reason);
+    throw FileError(ShownName(path) + ": cannot write output file: " + reason);
 }
 
 void CannotWrite(const std::string& path, int error) { CannotWrite(path, std::strerror(error)); }
