@@ -8,7 +8,7 @@ JOBS=${JOBS:-2}
 # --- what the tests need -----------------------------------------------------
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-packages=(cmake g++ libgtest-dev libbenchmark-dev libmpfr-dev libpng-dev python3-numpy python3-vtk9 python3-pil
+packages=(cmake g++ libgtest-dev libbenchmark-dev libmpfr-dev libpng-dev python3-numpy python3-vtk9 python3-pil python3-matplotlib
           clang libclang-rt-14-dev valgrind g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386
           wine64-preloader wine32-preloader:i386
           libgif-dev gifsicle lintian mandoc groff-base dpkg-dev chromium numdiff strace

@@ -143,12 +143,47 @@ def make_fixtures(directory, hopscotch):
         raise SystemExit("the run under ulimit -f 100 ended with %d, not 101" % limited.returncode)
 
 
+# A Python session shown after "$ python3" (lines of ">>> " and what they
+# print) runs as doctest runs it: the lines typed, and what each prints
+# compared with what the page shows; a difference is printed, so the
+# example fails.
+SESSION = r"""
+import doctest, sys
+session = sys.stdin.read()
+test = doctest.DocTestParser().get_doctest(session, {}, "session", "session", 0)
+runner = doctest.DocTestRunner(optionflags=doctest.NORMALIZE_WHITESPACE)
+runner.run(test)
+if runner.failures or not test.examples:
+    sys.exit(1)
+"""
+
+
+def is_session(example):
+    return example.command.strip() == "python3" and example.shown and example.shown[0].startswith(">>> ")
+
+
+def run_session(example, work, environment):
+    result = subprocess.run(["bash", "-c", 'exec python3 -c "$0"', SESSION], cwd=work,
+                            env=dict(environment, MPLBACKEND="Agg"),
+                            input="\n".join(example.shown).encode("utf-8") + b"\n", stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, timeout=300)
+    if result.returncode == 0:
+        return None
+    return ("%s:%d: $ python3: the session prints another output than shown" % (example.page, example.line),
+            example.shown, result.stdout.decode("utf-8", "replace").split("\n"))
+
+
 def run_page(examples, fixtures, environment):
     problems = []
     with tempfile.TemporaryDirectory(prefix="shown-output-") as scratch:
         work = os.path.join(scratch, "work")
         shutil.copytree(fixtures, work)
         for example in examples:
+            if is_session(example):
+                problem = run_session(example, work, environment)
+                if problem:
+                    problems.append(problem)
+                continue
             result = subprocess.run(["bash", "-c", example.command], cwd=work, env=environment,
                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                     stderr=subprocess.STDOUT, timeout=300)
