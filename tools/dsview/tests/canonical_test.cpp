@@ -184,7 +184,8 @@ TEST(Canonical, TheDocsShowWhatCheckAndCompareSay) {
         options.workingDirectory = dir.path();
         options.beforeExec = [] { ::setenv("DSVIEW", DSVIEW_PROGRAM, 1); };
         const auto run = testsupport::RunProgram(
-            "/bin/bash", {"-c", "dsview() { \"$DSVIEW\" \"$@\"; }; exec 2>&1; " + command}, options);
+            "/bin/bash", {"-c", "PATH=/usr/bin:/bin:$PATH; dsview() { \"$DSVIEW\" \"$@\"; }; exec 2>&1; " + command},
+            options);
         EXPECT_EQ(run.out, output);
     }
 }

@@ -128,11 +128,13 @@ TEST(NetcdfExport, NoFileOfTheLibrarysOwn) {
     if (run.exitCode != 0 && run.err.find("PTRACE") != std::string::npos) GTEST_SKIP() << run.err;
     ASSERT_EQ(run.exitCode, 0) << run.err;
     // Made or renamed: the temporary, then the rename. Opened for writing
-    // besides: ds.nc, to see that the user may write it (HDF5 tries a name
-    // of its own, file_image_N, which is not there).
+    // besides: ds.nc itself, as > opens it, so that the kernel decides
+    // whether it may be written (HDF5 tries a name of its own,
+    // file_image_N, which is not there).
     std::vector<std::string> made;
     for (const std::string& line : Lines(testsupport::ReadFileBytes(log))) {
         const bool succeeded = line.find(" = -1 ") == std::string::npos;
+        if (line.find("(AT_FDCWD, \"ds.nc\", O_WRONLY|O_CREAT") != std::string::npos) continue;
         if (line.find("O_CREAT") != std::string::npos || line.find("creat(") != std::string::npos ||
             line.find("rename") != std::string::npos) {
             made.push_back(line);

@@ -25,6 +25,21 @@ namespace {
 using namespace dsview_test;
 namespace fs = std::filesystem;
 
+// What an export says on standard error besides its line of what it wrote:
+// its warnings and notes alone.
+std::string WithoutStatusLine(const std::string& err) {
+    std::string kept;
+    std::size_t start = 0;
+    while (start < err.size()) {
+        std::size_t end = err.find('\n', start);
+        end = end == std::string::npos ? err.size() : end + 1;
+        const std::string line = err.substr(start, end - start);
+        if (line.find(" exported as csv to ") == std::string::npos) kept += line;
+        start = end;
+    }
+    return kept;
+}
+
 // The CSV of a small file, exported once.
 struct Exported {
     testsupport::TempDir dir;
@@ -263,7 +278,7 @@ TEST(OutputKernel, KeepsTheAccessControlListAndExtendedAttributes) {
 
     const auto run = RunDsview({"export", e.input.string(), "--format", "csv", "-o", file.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(WithoutStatusLine(run.err), "");
     EXPECT_TRUE(testsupport::ReadFileBytes(file) == e.csv);
     EXPECT_EQ(show(file), before);
 }
@@ -351,7 +366,7 @@ TEST(OutputKernel, WrittenInPlaceWhereOnlyTheShellCouldWrite) {
         if (run.exitCode == 77) GTEST_SKIP() << "cannot become user 65534 here";
         EXPECT_EQ(run.exitCode == 0, shell) << run.err;
         if (!c.reason.empty()) {
-            EXPECT_EQ(run.err, "dsview: " + output + ": written in place, as > writes (" + c.reason +
+            EXPECT_EQ(WithoutStatusLine(run.err), "dsview: " + output + ": written in place, as > writes (" + c.reason +
                                    "): an interruption could have left it incomplete\n");
         } else if (!shell) {
             EXPECT_NE(run.err.find(": Permission denied\n"), std::string::npos) << run.err;
@@ -379,7 +394,7 @@ TEST(OutputKernel, BindMountedFileIsWrittenInPlace) {
     if (run.exitCode == 77 || (run.exitCode != 0 && run.err.find("unshare") != std::string::npos))
         GTEST_SKIP() << "no private mount namespace here: " << run.err;
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "dsview: " + (e.dir / "mounted.csv").string() +
+    EXPECT_EQ(WithoutStatusLine(run.err), "dsview: " + (e.dir / "mounted.csv").string() +
                            ": written in place, as > writes (it is a mount point): an interruption could have left it "
                            "incomplete\n");
     EXPECT_TRUE(testsupport::ReadFileBytes(e.dir / "source.csv") == e.csv);
