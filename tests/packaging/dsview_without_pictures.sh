@@ -24,7 +24,8 @@ flat=$(tr -s ' \n' '  ' < "$work/configure.log")
 [[ $flat == *"install libpng-dev and libgif-dev"* ]] || fail "the warning names no packages: $flat"
 # The command it gives installs those two packages and nothing else ("and"
 # is a Debian package of its own).
-[[ $flat =~ \(sudo\ apt-get\ install\ ([^\)]*)\) ]] || fail "the warning gives no install command: $flat"
+[[ $flat =~ plot\ and\ animate[^\(]*\(sudo\ apt-get\ install\ ([^\)]*)\) ]] ||
+  fail "the warning gives no install command: $flat"
 [ "${BASH_REMATCH[1]}" = "libpng-dev libgif-dev" ] || fail "the install command installs: ${BASH_REMATCH[1]}"
 [[ $flat == *"dsview's tests are left out of this build as well."* ]] || fail "the warning does not say the tests are left out: $flat"
 [[ $flat == *"CMake Warning"*"dsview is built WITHOUT its netCDF export: install libnetcdf-dev"* ]] ||

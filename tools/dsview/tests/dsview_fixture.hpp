@@ -48,4 +48,19 @@ testsupport::ChildResult RunDsviewWith(const std::vector<std::string>& arguments
 // left there.
 std::map<std::string, std::string> DirectoryContents(const std::filesystem::path& dir);
 
+// What an export says on standard error besides its line of what it wrote:
+// its warnings and notes alone.
+inline std::string WithoutStatusLine(const std::string& err) {
+    std::string kept;
+    std::size_t start = 0;
+    while (start < err.size()) {
+        std::size_t end = err.find('\n', start);
+        end = end == std::string::npos ? err.size() : end + 1;
+        const std::string line = err.substr(start, end - start);
+        if (line.find(" exported as ") == std::string::npos) kept += line;
+        start = end;
+    }
+    return kept;
+}
+
 }  // namespace dsview_test

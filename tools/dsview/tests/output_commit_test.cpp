@@ -143,7 +143,7 @@ TEST(OutputCommit, SomeoneElsesRecordInAStickyDirectory) {
             {"export", f.input.string(), "--format", "vtk", "-o", (series / "ds.pvd").string()}, setup);
         if (run.exitCode == 77) GTEST_SKIP() << "cannot become user 65534 here";
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.err, "dsview: " + (series / "ds_100.vti").string() +
+        EXPECT_EQ(WithoutStatusLine(run.err), "dsview: " + (series / "ds_100.vti").string() +
                                ": written in place, as > writes (it is another user's file in a sticky directory): "
                                "an interruption could have left it incomplete\n");
         const Contents got = DirectoryContents(series);
@@ -286,7 +286,7 @@ TEST(OutputCommit, AfterTheCommitEveryLeftoverIsNamed) {
         std::string note = c.note;
         note.replace(note.find(note[0] == 'U' ? "U" : "D"), 1, note[0] == 'U' ? u.string() : place.string());
         if (!kept.empty()) note.replace(note.find(" K:"), 3, " " + kept + ":");
-        EXPECT_EQ(run.err, "dsview: " + note + "\n");
+        EXPECT_EQ(WithoutStatusLine(run.err), "dsview: " + note + "\n");
         EXPECT_NE(testsupport::ReadFileBytes(u), "previous\n");
     }
 }

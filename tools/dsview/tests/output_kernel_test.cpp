@@ -25,21 +25,6 @@ namespace {
 using namespace dsview_test;
 namespace fs = std::filesystem;
 
-// What an export says on standard error besides its line of what it wrote:
-// its warnings and notes alone.
-std::string WithoutStatusLine(const std::string& err) {
-    std::string kept;
-    std::size_t start = 0;
-    while (start < err.size()) {
-        std::size_t end = err.find('\n', start);
-        end = end == std::string::npos ? err.size() : end + 1;
-        const std::string line = err.substr(start, end - start);
-        if (line.find(" exported as csv to ") == std::string::npos) kept += line;
-        start = end;
-    }
-    return kept;
-}
-
 // The CSV of a small file, exported once.
 struct Exported {
     testsupport::TempDir dir;

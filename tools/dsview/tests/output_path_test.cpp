@@ -212,7 +212,7 @@ TEST(OutputPath, ReadOnlyDirectoryMakesNothing) {
             EXPECT_EQ(testsupport::ReadFileBytes(dir / "ro" / "u.csv"), "previous\n");
         } else {
             EXPECT_EQ(run.exitCode, 0) << run.err;
-            EXPECT_EQ(run.err, "dsview: " + output +
+            EXPECT_EQ(WithoutStatusLine(run.err), "dsview: " + output +
                                    ": written in place, as > writes (its directory is not writable): an interruption "
                                    "could have left it incomplete\n");
             EXPECT_TRUE(testsupport::ReadFileBytes(dir / "ro" / "u.csv") ==
