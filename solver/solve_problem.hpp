@@ -89,26 +89,24 @@ void ExplicitPass(const Layer& previous, Layer& next, int k, double tPrevious) {
     Coefficients coefficients[PassCapacity];
     EvaluateCoefficientsEach<Model>(nodes, tPrevious, coefficients);
     for (int node = 0; node < nodes.count; ++node) {
-        {
-            const int i = nodes.i[node], j = nodes.j[node];
-            const auto [a1, a2, b1, b2, f] = coefficients[node];
-            n[i][j] = static_cast<double>((Ext{o[i + 1][j]} - o[i - 1][j]) * TimeStep * a1 / DoubleSpaceStep + o[i][j]);
-            n[i][j] = static_cast<double>((Ext{o[i][j + 1]} - o[i][j - 1]) * TimeStep * a2 / DoubleSpaceStep + n[i][j]);
-            n[i][j] = static_cast<double>(((Ext{o[i + 1][j]} - Ext{2.0} * o[i][j]) + o[i - 1][j]) * TimeStep * b1 /
-                                              SpaceStepSquared +
-                                          n[i][j]);
-            n[i][j] = static_cast<double>(((Ext{o[i][j + 1]} - Ext{2.0} * o[i][j]) + o[i][j - 1]) * TimeStep * b2 /
-                                              SpaceStepSquared +
-                                          n[i][j]);
-            n[i][j] = static_cast<double>(TimeStep * f + n[i][j]);
-        }
+        const int i = nodes.i[node], j = nodes.j[node];
+        const auto [a1, a2, b1, b2, f] = coefficients[node];
+        n[i][j] = static_cast<double>((Ext{o[i + 1][j]} - o[i - 1][j]) * TimeStep * a1 / DoubleSpaceStep + o[i][j]);
+        n[i][j] = static_cast<double>((Ext{o[i][j + 1]} - o[i][j - 1]) * TimeStep * a2 / DoubleSpaceStep + n[i][j]);
+        n[i][j] = static_cast<double>(((Ext{o[i + 1][j]} - Ext{2.0} * o[i][j]) + o[i - 1][j]) * TimeStep * b1 /
+                                          SpaceStepSquared +
+                                      n[i][j]);
+        n[i][j] = static_cast<double>(((Ext{o[i][j + 1]} - Ext{2.0} * o[i][j]) + o[i][j - 1]) * TimeStep * b2 /
+                                          SpaceStepSquared +
+                                      n[i][j]);
+        n[i][j] = static_cast<double>(TimeStep * f + n[i][j]);
     }
 }
 
-// Backward step at the nodes with k + i + j odd, coefficients at t_k (all
-// evaluated first). All
-// four neighbours already hold level k, so the update is direct. The
-// accumulator T is rounded after each term; the divisor stays extended.
+// Backward step at the nodes with k + i + j odd, coefficients at t_k, all
+// of them evaluated first. All four neighbours already hold level k, so the
+// update is direct. The accumulator T is rounded after each term; the
+// divisor stays extended.
 template <class Model>
 void ImplicitPass(const Layer& previous, Layer& next, int k, double t) {
     const auto& o = previous.cell;
@@ -118,17 +116,15 @@ void ImplicitPass(const Layer& previous, Layer& next, int k, double t) {
     Coefficients coefficients[PassCapacity];
     EvaluateCoefficientsEach<Model>(nodes, t, coefficients);
     for (int node = 0; node < nodes.count; ++node) {
-        {
-            const int i = nodes.i[node], j = nodes.j[node];
-            const auto [a1, a2, b1, b2, f] = coefficients[node];
-            double acc = static_cast<double>((Ext{n[i + 1][j]} - n[i - 1][j]) * TimeStep * a1 / DoubleSpaceStep);
-            acc = static_cast<double>((Ext{n[i][j + 1]} - n[i][j - 1]) * TimeStep * a2 / DoubleSpaceStep + acc);
-            acc = static_cast<double>((Ext{n[i + 1][j]} + n[i - 1][j]) * TimeStep * b1 / SpaceStepSquared + acc);
-            acc = static_cast<double>((Ext{n[i][j + 1]} + n[i][j - 1]) * TimeStep * b2 / SpaceStepSquared + acc);
-            acc = static_cast<double>(TimeStep * f + acc);
-            n[i][j] = static_cast<double>(Ext{o[i][j]} + acc);
-            n[i][j] = static_cast<double>(Ext{n[i][j]} / ((Ext{b1} + b2) * DiagonalFactor + 1.0));
-        }
+        const int i = nodes.i[node], j = nodes.j[node];
+        const auto [a1, a2, b1, b2, f] = coefficients[node];
+        double acc = static_cast<double>((Ext{n[i + 1][j]} - n[i - 1][j]) * TimeStep * a1 / DoubleSpaceStep);
+        acc = static_cast<double>((Ext{n[i][j + 1]} - n[i][j - 1]) * TimeStep * a2 / DoubleSpaceStep + acc);
+        acc = static_cast<double>((Ext{n[i + 1][j]} + n[i - 1][j]) * TimeStep * b1 / SpaceStepSquared + acc);
+        acc = static_cast<double>((Ext{n[i][j + 1]} + n[i][j - 1]) * TimeStep * b2 / SpaceStepSquared + acc);
+        acc = static_cast<double>(TimeStep * f + acc);
+        n[i][j] = static_cast<double>(Ext{o[i][j]} + acc);
+        n[i][j] = static_cast<double>(Ext{n[i][j]} / ((Ext{b1} + b2) * DiagonalFactor + 1.0));
     }
 }
 
