@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <set>
 
 #include <fcntl.h>
@@ -86,6 +87,12 @@ void OutputFiles::createDirectories(const std::string& path) {
 
 void OutputFiles::add(const std::string& path, std::string_view bytes) {
     if (path.empty()) throw FileError("'': empty output file name");
+    // Where nothing is there yet, the open makes a regular file (it cannot
+    // wait for a reader), and signals wait until that file is named for
+    // removal: a signal between the two would leave it behind.
+    struct stat before {};
+    std::optional<HeldSignals> heldOverOpen;
+    if (::lstat(path.c_str(), &before) != 0 && errno == ENOENT) heldOverOpen.emplace();
     Gate gate = OpenAsTheShell(path);
     if (gate.kind != Gate::Kind::File) return WriteThrough(path, gate, bytes);
 
@@ -97,6 +104,7 @@ void OutputFiles::add(const std::string& path, std::string_view bytes) {
         const HeldSignals held;
         RegisterTemporary(gate.target);
     }
+    heldOverOpen.reset();
     staged_.push_back(staged);
     Staged& s = staged_.back();
     for (std::size_t k = 0; k + 1 < staged_.size(); ++k)
